@@ -1,0 +1,23 @@
+#include "ClientApplication.h"
+
+#include "ClientAppDelegate.h"
+
+ClientApplication* ClientApplication::sharedApplication() {
+  return NSApplication::sharedApplicationOfClass<ClientApplication>();
+}
+
+void ClientApplication::sendEvent(NSEvent* event) {
+  // Restored on every way out, an unwinding dispatch included.
+  struct Restore {
+    ClientApplication* app;
+    BOOL value;
+    ~Restore() { app->setHandlingSendEvent(value); }
+  } restore{this, handlingSendEvent_};
+  setHandlingSendEvent(YES);
+  NSApplication::sendEvent(event);
+}
+
+void ClientApplication::terminate(id) {
+  ClientAppDelegate* delegate = dynamic_cast<ClientAppDelegate*>(this->delegate());
+  if (delegate) delegate->tryToTerminateApplication(this);
+}

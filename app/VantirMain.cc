@@ -1,0 +1,151 @@
+// Entry of the main program: the whole life of the browser process.
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "AppKit/AppKit.h"
+#include "ClientAppBrowser.h"
+#include "ClientAppDelegate.h"
+#include "ClientApplication.h"
+#include "ClientSwitches.h"
+#include "ClientUpdateWrapper.h"
+#include "CmdLineParser.h"
+#include "ConfigParserWrapper.h"
+#include "IOKit/pwr_mgt/IOPMLib.h"
+#include "MainContextImpl.h"
+#include "MainMessageLoopExternalPump.h"
+#include "MainMessageLoopStd.h"
+#include "ProtocolString.h"
+#include "Utility.h"
+#include "easylogging++.h"
+#include "include/cef_app.h"
+#include "include/wrapper/cef_library_loader.h"
+#include "my_runner.h"
+#include "test_runner.h"
+
+namespace client {
+namespace {
+
+std::string LocalTimeStamp() {
+  char stamp[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
+  return stamp;
+}
+
+void AppendFixedSwitches(CefRefPtr<CefCommandLine> command_line) {
+  static const char* const kFixedSwitches[] = {"no-proxy-server", "no-sandbox", "process-per-site"};
+  for (const char* name : kFixedSwitches) command_line->AppendSwitch(name);
+  const std::string cache_path = Utility::CreateCachePath();
+  if (!cache_path.empty()) command_line->AppendSwitchWithValue(switches::kCachePath, cache_path);
+}
+
+void SetFrameworkLogFile(CefSettings* settings) {
+  std::string log_folder;
+  if (!Utility::GetLogPath(log_folder)) return;
+  settings->log_file = log_folder + "/debug_" + LocalTimeStamp() + ".log";
+}
+
+void HideControlsUnlessAllowed(CefRefPtr<CefCommandLine> command_line) {
+  std::string show_control;
+  ConfigParserWrapper::getInst().GetValue("ShowControl", show_control);
+  if (!Utility::IsAdmin() && show_control != "true") command_line->AppendSwitch(switches::kHideControls);
+}
+
+std::unique_ptr<MainMessageLoop> CreateMessageLoop(const CefSettings& settings) {
+  if (settings.external_message_pump) return MainMessageLoopExternalPump::Create();
+  return std::unique_ptr<MainMessageLoop>(new MainMessageLoopStd());
+}
+
+int RunMain(int argc, char* argv[]) {
+  CefScopedLibraryLoader library_loader;
+  if (!library_loader.LoadInMain()) return 1;
+
+  Utility::ConfigLog();
+  Utility::ProcessUpgrade();
+
+  CefMainArgs main_args(argc, argv);
+  NSAutoreleasePool* autopool = new NSAutoreleasePool();
+  ClientApplication::sharedApplication();
+
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
+  command_line->InitFromArgv(argc, argv);
+  LOG(INFO) << "cmdline: [" << RedactToken(command_line->GetCommandLineString().ToString()) << "]";
+  Utility::ParserCommandLine(command_line->GetCommandLineString().ToString());
+
+  AppendFixedSwitches(command_line);
+  CmdLineParser(command_line);
+
+  CefRefPtr<CefApp> app;
+  if (ClientApp::GetProcessType(command_line) == ClientApp::BrowserProcess)
+    app = new ClientAppBrowser();
+
+  std::unique_ptr<MainContextImpl> context(new MainContextImpl(command_line, true));
+
+  CefSettings settings;
+  settings.no_sandbox = true;
+  context->PopulateSettings(&settings);
+
+  std::unique_ptr<MainMessageLoop> message_loop = CreateMessageLoop(settings);
+  SetFrameworkLogFile(&settings);
+
+  if (!context->Initialize(main_args, settings, app, nullptr)) {
+    // Nothing past this point can run without the framework.
+    LOG(ERROR) << "Failed to initialize the browser framework.";
+    message_loop.reset();
+    context.reset();
+    autopool->release();
+    return 1;
+  }
+
+  test_runner::RegisterSchemeHandlers();
+  HideControlsUnlessAllowed(command_line);
+
+  ClientAppDelegate* delegate = (new ClientAppDelegate)->initWithControls_andOsr(
+      !command_line->HasSwitch(switches::kHideControls), settings.windowless_rendering_enabled);
+  NSAppleEventManager::sharedAppleEventManager()->setEventHandler_andSelector_forEventClass_andEventID(
+      delegate, &ClientAppDelegate::handleURLEvent_withReplyEvent, kInternetEventClass, kAEGetURL);
+  delegate->performSelectorOnMainThread_withObject_waitUntilDone(&ClientAppDelegate::createApplication,
+                                                                 nil, NO);
+
+  IOPMAssertionID assertion_id = 0;
+  const bool assertion_taken =
+      IOPMAssertionCreateWithName(kIOPMAssertionTypePreventUserIdleDisplaySleep,
+                                  kIOPMAssertionLevelOn, CFSTR("Describe Activity Type"),
+                                  &assertion_id) == kIOReturnSuccess;
+  if (assertion_taken) LOG(INFO) << "prevent display sleep succeed.";
+
+  std::unique_ptr<ClientUpdateWrapper> update_checker(new ClientUpdateWrapper());
+  CefRefPtr<CefBrowser> main_browser;
+  {
+    std::lock_guard<std::mutex> guard(my_runner::m_Runner_lock);
+    my_runner* runner = my_runner::GetInstance(true);
+    if (runner) main_browser = runner->getBrowser();
+  }
+  update_checker->CheckUpdate(Utility::IsTest(), context->GetMainURL(), false);
+
+  const int result = message_loop->Run();
+
+  context->Shutdown();
+  NSAppleEventManager::sharedAppleEventManager()->removeEventHandlerForEventClass_andEventID(
+      kInternetEventClass, kAEGetURL);
+  delegate->release();
+  message_loop.reset();
+  context.reset();
+  autopool->release();
+  if (assertion_taken && IOPMAssertionRelease(assertion_id) == kIOReturnSuccess)
+    LOG(INFO) << "allow display sleep succeed.";
+  main_browser = nullptr;
+  update_checker.reset();
+  app = nullptr;
+  command_line = nullptr;
+  return result;
+}
+
+}  // namespace
+}  // namespace client
+
+int main(int argc, char* argv[]) { return client::RunMain(argc, argv); }

@@ -1,0 +1,7 @@
+#include "ClientUpdateWrapper.h"
+
+ClientUpdateWrapper::ClientUpdateWrapper() : m_parentView(nullptr) {}
+
+ClientUpdateWrapper::~ClientUpdateWrapper() {}
+
+void ClientUpdateWrapper::CheckUpdate(bool, std::string, bool) {}

@@ -1,0 +1,77 @@
+#include "RootWindowManager.h"
+
+#include "ClientSwitches.h"
+#include "MainContext.h"
+#include "MainMessageLoop.h"
+#include "easylogging++.h"
+#include "include/cef_command_line.h"
+#include "include/wrapper/cef_closure_task.h"
+
+namespace client {
+
+RootWindowManager::RootWindowManager(bool terminate_when_all_windows_closed)
+    : quit_when_last_closed_(terminate_when_all_windows_closed) {
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
+  CHECK(command_line.get());
+  context_per_browser_ = command_line->HasSwitch(switches::kRequestContextPerBrowser);
+  context_shared_cache_ = command_line->HasSwitch(switches::kRequestContextSharedCache);
+}
+
+RootWindowManager::~RootWindowManager() { CHECK(root_windows_.empty()); }
+
+scoped_refptr<RootWindow> RootWindowManager::CreateRootWindow(const RootWindowConfig& config) {
+  CefBrowserSettings settings;
+  MainContext::Get()->PopulateBrowserSettings(&settings);
+  scoped_refptr<RootWindow> root_window = RootWindow::Create(MainContext::Get()->UseViews());
+  root_window->Init(this, config, settings);
+  OnRootWindowCreated(root_window);
+  return root_window;
+}
+
+void RootWindowManager::OnRootWindowCreated(scoped_refptr<RootWindow> root_window) {
+  if (!CURRENTLY_ON_MAIN_THREAD()) {
+    MAIN_POST_CLOSURE(base::Bind(&RootWindowManager::OnRootWindowCreated, base::Unretained(this),
+                                 root_window));
+    return;
+  }
+  root_windows_.insert(root_window);
+  if (!root_window->WithExtension() && root_windows_.size() == 1U)
+    OnRootWindowActivated(root_window.get());
+}
+
+void RootWindowManager::CloseAllWindows(bool force) {
+  if (!CURRENTLY_ON_MAIN_THREAD()) {
+    MAIN_POST_CLOSURE(
+        base::Bind(&RootWindowManager::CloseAllWindows, base::Unretained(this), force));
+    return;
+  }
+  if (root_windows_.empty()) return;
+  // Windows remove themselves from the set while closing.
+  const std::set<scoped_refptr<RootWindow>> windows = root_windows_;
+  for (const auto& window : windows) window->Close(force);
+}
+
+void RootWindowManager::OnRootWindowActivated(RootWindow* root_window) {
+  REQUIRE_MAIN_THREAD();
+  if (root_window->WithExtension() || root_window == active_window_.get()) return;
+  active_window_ = root_window;
+}
+
+void RootWindowManager::OnRootWindowDestroyed(RootWindow* root_window) {
+  REQUIRE_MAIN_THREAD();
+  auto it = root_windows_.find(scoped_refptr<RootWindow>(root_window));
+  CHECK(it != root_windows_.end());
+  if (it != root_windows_.end()) root_windows_.erase(it);
+  if (root_window == active_window_.get()) active_window_ = nullptr;
+  if (quit_when_last_closed_ && root_windows_.empty()) {
+    CefPostTask(TID_UI,
+                base::Bind(&RootWindowManager::CleanupOnUIThread, base::Unretained(this)));
+  }
+}
+
+void RootWindowManager::CleanupOnUIThread() {
+  CHECK(CefCurrentlyOn(TID_UI));
+  MainMessageLoop::Get()->Quit();
+}
+
+}  // namespace client
