@@ -1,6 +1,7 @@
 // The main thread's loop as the rest of the program sees it.
 #pragma once
 
+#include "easylogging++.h"
 #include "include/base/cef_callback.h"
 #include "include/cef_task.h"
 

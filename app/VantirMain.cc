@@ -119,11 +119,10 @@ int RunMain(int argc, char* argv[]) {
   if (assertion_taken) LOG(INFO) << "prevent display sleep succeed.";
 
   std::unique_ptr<ClientUpdateWrapper> update_checker(new ClientUpdateWrapper());
-  CefRefPtr<CefBrowser> main_browser;
   {
+    // Normally makes the engine host, which has no main browser yet.
     std::lock_guard<std::mutex> guard(my_runner::m_Runner_lock);
-    my_runner* runner = my_runner::GetInstance(true);
-    if (runner) main_browser = runner->getBrowser();
+    my_runner::GetInstance(true);
   }
   update_checker->CheckUpdate(Utility::IsTest(), context->GetMainURL(), false);
 
@@ -138,7 +137,6 @@ int RunMain(int argc, char* argv[]) {
   autopool->release();
   if (assertion_taken && IOPMAssertionRelease(assertion_id) == kIOReturnSuccess)
     LOG(INFO) << "allow display sleep succeed.";
-  main_browser = nullptr;
   update_checker.reset();
   app = nullptr;
   command_line = nullptr;

@@ -21,8 +21,6 @@ my_runner* my_runner::GetInstance(bool create) {
   return m_pInstance;
 }
 
-CefRefPtr<CefBrowser> my_runner::getBrowser() { return m_pBrowser; }
-
 void my_runner::DealProtocolStr(std::string text) {
   std::string domain;
   ConfigParserWrapper::getInst().GetValue("Domain_Str", domain);

@@ -5,9 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "include/cef_base.h"
-
-class CefBrowser;
 
 namespace client {
 
@@ -22,9 +19,6 @@ class my_runner {
   std::string m_CookieDomain;
   std::string m_Token;
 
-  // The main browser, or null.
-  CefRefPtr<CefBrowser> getBrowser();
-
   // Room launch from the URL event.
   void DealProtocolStr(std::string text);
 
@@ -36,8 +30,6 @@ class my_runner {
   ~my_runner();
 
   static my_runner* m_pInstance;
-
-  CefRefPtr<CefBrowser> m_pBrowser;
 };
 
 }  // namespace client

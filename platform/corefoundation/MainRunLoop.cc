@@ -40,6 +40,15 @@ extern "C" void ForwardSignal(int sig) {
   errno = saved;
 }
 
+// Seconds as a clock duration, clamped: a far date such as a "distant
+// future" would overflow the clock's 64-bit nanoseconds and come out negative.
+Clock::duration SecondsToDuration(double seconds) {
+  constexpr double kLongest = 100.0 * 365 * 24 * 3600;
+  if (!(seconds > 0)) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(std::min(seconds, kLongest)));
+}
+
 bool ModeMatches(const std::vector<std::string>& modes, const std::string& mode) {
   for (const auto& m : modes) {
     if (m == mode || m == kCommonRunLoopModes) return true;
@@ -70,10 +79,11 @@ struct MainRunLoop::State {
   std::map<SourceId, FdSource> sources;
   SourceId next_source = 1;
   std::map<int, Task> signal_handlers;
-  std::vector<bool> stop_flags;  // one per nesting level of Run()
 
   std::atomic<int> depth{0};
-  std::atomic<int> pending_stops{0};
+  // One flag, not a count: stops asked for before a run returns are one stop
+  // and must not end the next run as well.
+  std::atomic<bool> stop_requested{false};
   int wake_fd = -1;
 };
 
@@ -109,8 +119,7 @@ void MainRunLoop::Post(Task task) {
 
 MainRunLoop::TimerId MainRunLoop::AddTimer(double delay_seconds, double interval_seconds, Task task,
                                            std::vector<std::string> modes) {
-  const auto delay = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(std::max(0.0, delay_seconds)));
+  const auto delay = SecondsToDuration(delay_seconds);
   TimerId id;
   {
     std::lock_guard<std::mutex> guard(state_->lock);
@@ -163,7 +172,7 @@ int MainRunLoop::RunDepth() const { return state_->depth.load(); }
 
 void MainRunLoop::Stop() {
   if (state_->depth.load() == 0) return;
-  state_->pending_stops.fetch_add(1);
+  state_->stop_requested.store(true);
   WakeUp();
 }
 
@@ -200,8 +209,11 @@ bool MainRunLoop::RunPass(const std::string& mode, std::chrono::steady_clock::du
   }
   if (handled && (return_after_source || should_return())) return true;
 
-  // Timers due now, earliest first; each is looked up again since a timer
-  // task may cancel another.
+  // Timers due when the pass began, earliest first; each is looked up again
+  // since a timer task may cancel another. Judging by the pass's start lets
+  // a timer fire at most once per pass, so one whose work outlasts its
+  // interval cannot keep the loop from its tasks and sources.
+  const auto pass_start = Clock::now();
   for (;;) {
     MainRunLoop::Task task;
     {
@@ -209,14 +221,13 @@ bool MainRunLoop::RunPass(const std::string& mode, std::chrono::steady_clock::du
       auto best = s.timers.end();
       const auto now = Clock::now();
       for (auto it = s.timers.begin(); it != s.timers.end(); ++it) {
-        if (it->second.due > now || !ModeMatches(it->second.modes, mode)) continue;
+        if (it->second.due > pass_start || !ModeMatches(it->second.modes, mode)) continue;
         if (best == s.timers.end() || it->second.due < best->second.due) best = it;
       }
       if (best == s.timers.end()) break;
       task = best->second.task;
       if (best->second.interval > 0) {
-        best->second.due = now + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(best->second.interval));
+        best->second.due = now + SecondsToDuration(best->second.interval);
       } else {
         s.timers.erase(best);
       }
@@ -270,35 +281,39 @@ void MainRunLoop::Run(const std::string& mode) {
   state_->depth.fetch_add(1);
   const int level = state_->depth.load();
   auto stop_requested = [this, level] {
-    if (state_->pending_stops.load() > 0 && state_->depth.load() == level) return true;
-    return false;
+    return state_->stop_requested.load() && state_->depth.load() == level;
   };
   while (!stop_requested()) {
     RunPass(mode, std::chrono::hours(1), false, stop_requested);
   }
-  state_->pending_stops.fetch_sub(1);
+  state_->stop_requested.store(false);
   state_->depth.fetch_sub(1);
 }
 
 MainRunLoop::RunResult MainRunLoop::RunInMode(const std::string& mode, double seconds,
                                               bool return_after_source) {
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(std::max(0.0, seconds)));
+  const auto deadline = Clock::now() + SecondsToDuration(seconds);
   state_->depth.fetch_add(1);
   const int level = state_->depth.load();
   auto stop_requested = [this, level] {
-    return state_->pending_stops.load() > 0 && state_->depth.load() == level;
+    return state_->stop_requested.load() && state_->depth.load() == level;
   };
   RunResult result = kTimedOut;
   for (;;) {
     if (stop_requested()) {
-      state_->pending_stops.fetch_sub(1);
+      state_->stop_requested.store(false);
       result = kStopped;
       break;
     }
     const auto now = Clock::now();
     const auto wait = deadline > now ? deadline - now : Clock::duration::zero();
     const bool handled = RunPass(mode, wait, return_after_source, stop_requested);
+    // A stop asked for by what this run handled belongs to this run.
+    if (stop_requested()) {
+      state_->stop_requested.store(false);
+      result = kStopped;
+      break;
+    }
     if (handled && return_after_source) {
       result = kHandledSource;
       break;

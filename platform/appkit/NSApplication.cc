@@ -1,0 +1,172 @@
+#include "AppKit/NSApplication.h"
+
+#include <json/json.h>
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "AppKitTesting.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSNotification.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
+#include "MainRunLoop.h"
+#include "PlatformJournal.h"
+#include "PlatformLog.h"
+
+NSApplication* NSApp = nullptr;
+
+NSString* const NSEventTrackingRunLoopMode =
+    platform::MakeConstantString(platform::kEventTrackingRunLoopMode);
+NSString* const NSModalPanelRunLoopMode = platform::MakeConstantString("NSModalPanelRunLoopMode");
+NSString* const NSApplicationDidFinishLaunchingNotification =
+    platform::MakeConstantString("NSApplicationDidFinishLaunchingNotification");
+NSString* const NSApplicationWillTerminateNotification =
+    platform::MakeConstantString("NSApplicationWillTerminateNotification");
+
+namespace {
+
+const int kQuitSignals[] = {SIGTERM, SIGINT};
+
+// Runs on the main thread, from the loop. A quit signal that arrives while
+// terminate is still running (it may run a nested loop) is not nested but
+// answered by one more terminate once the first returns.
+void OnQuitSignal() {
+  static bool handling = false;
+  static bool again = false;
+  if (handling) {
+    again = true;
+    return;
+  }
+  handling = true;
+  do {
+    again = false;
+    NSApplication* app = NSApp;
+    if (app == nullptr) break;
+    app->retain();
+    NSAutoreleasePool* pool = new NSAutoreleasePool;
+    app->terminate(nil);
+    pool->release();
+    app->release();
+  } while (again);
+  handling = false;
+}
+
+void RouteQuitSignals() {
+  static bool routed = false;
+  if (routed) return;
+  routed = true;
+  for (int sig : kQuitSignals) platform::MainRunLoop::Get().AddSignalHandler(sig, OnQuitSignal);
+}
+
+Json::Value JournalValue(id value) {
+  if (value == nullptr) return Json::Value(Json::nullValue);
+  if (auto* number = dynamic_cast<NSNumber*>(value)) {
+    if (number->IsBool()) return Json::Value(static_cast<bool>(number->boolValue()));
+    return Json::Value(static_cast<Json::Int64>(number->longLongValue()));
+  }
+  if (auto* string = dynamic_cast<NSString*>(value)) return Json::Value(string->stdString());
+  return Json::Value("<object>");
+}
+
+void Record(const char* kind, Json::Value entry = Json::Value(Json::objectValue)) {
+  entry["kind"] = kind;
+  platform::PlatformJournal::Record(entry);
+}
+
+}  // namespace
+
+NSApplication::NSApplication() = default;
+
+NSApplication::~NSApplication() {
+  if (NSApp == this) NSApp = nullptr;
+}
+
+NSApplication* NSApplication::sharedApplication() {
+  return sharedApplicationOfClass<NSApplication>();
+}
+
+bool NSApplication::MayCreateShared() {
+  if (NSApp != nullptr) return false;
+  if (!platform::MainRunLoop::IsMainThread()) {
+    platform::LogPlatformError("AppKit",
+                               "the shared application is created on the main thread only");
+    return false;
+  }
+  return true;
+}
+
+void NSApplication::InstallShared(NSApplication* app) {
+  NSApp = app;
+  RouteQuitSignals();
+}
+
+void NSApplication::ReportClassMismatch() {
+  platform::LogPlatformError("AppKit", "the shared application exists as another class");
+}
+
+void NSApplication::run() {
+  if (!platform::MainRunLoop::IsMainThread() || running_) {
+    platform::LogPlatformError("AppKit", "run: main thread only, and not while running");
+    return;
+  }
+  retain();
+  running_ = true;
+  if (!launched_) {
+    launched_ = true;
+    if (delegate_ != nullptr) {
+      NSAutoreleasePool* pool = new NSAutoreleasePool;
+      delegate_->applicationDidFinishLaunching(NSNotification::notificationWithName_object(
+          NSApplicationDidFinishLaunchingNotification, this));
+      pool->release();
+    }
+  }
+  platform::MainRunLoop::Get().Run(platform::kDefaultRunLoopMode);
+  running_ = false;
+  release();
+}
+
+void NSApplication::stop(id) {
+  if (running_) platform::MainRunLoop::Get().Stop();
+}
+
+void NSApplication::terminate(id) {
+  const NSApplicationTerminateReply reply =
+      delegate_ != nullptr ? delegate_->applicationShouldTerminate(this) : NSTerminateNow;
+  if (reply == NSTerminateLater) {
+    platform::LogPlatformError("AppKit", "terminate: a later answer is not supported; cancelled");
+  }
+  if (reply != NSTerminateNow) return;
+  if (delegate_ != nullptr) {
+    delegate_->applicationWillTerminate(
+        NSNotification::notificationWithName_object(NSApplicationWillTerminateNotification, this));
+  }
+  std::exit(0);
+}
+
+void NSApplication::sendEvent(NSEvent*) {}
+
+void NSApplication::accessibilitySetValue_forAttribute(id value, NSString* attribute) {
+  Json::Value entry(Json::objectValue);
+  entry["attribute"] = attribute != nullptr ? Json::Value(attribute->stdString()) : Json::Value();
+  entry["value"] = JournalValue(value);
+  Record("accessibility_value", entry);
+}
+
+void NSApplication::orderFrontStandardAboutPanel(id) { Record("about_panel"); }
+
+void NSApplication::activateIgnoringOtherApps(BOOL flag) {
+  Json::Value entry(Json::objectValue);
+  entry["ignoring_other_apps"] = flag;
+  Record("activate", entry);
+}
+
+namespace platform {
+
+void ResetSharedApplicationForTesting() {
+  NSApplication* app = NSApp;
+  NSApp = nullptr;
+  if (app != nullptr) app->release();
+}
+
+}  // namespace platform

@@ -1,0 +1,6 @@
+// Umbrella header of the CoreFoundation stand-in.
+#pragma once
+
+#include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFRunLoop.h"
+#include "CoreFoundation/CFString.h"
