@@ -13,6 +13,10 @@
 #include "include/cef_task.h"
 #include "include/cef_values.h"
 
+struct CefScriptEntryTable;
+struct CefBrowserEntryTable;
+struct CefServicesEntryTable;
+
 struct CefFrameworkEntryTable {
   // sizeof the table the framework was built with; later parts append fields.
   size_t size;
@@ -40,6 +44,11 @@ struct CefFrameworkEntryTable {
 
   // For tests: every custom scheme registered, in order, with its options.
   std::vector<std::pair<std::string, int>> (*registered_custom_schemes)();
+
+  // The areas of the framework, each with a table of its own.
+  const CefScriptEntryTable* script;
+  const CefBrowserEntryTable* browser;
+  const CefServicesEntryTable* services;
 };
 
 #define CEF_FRAMEWORK_ENTRY_SYMBOL "cef_framework_entry_table"

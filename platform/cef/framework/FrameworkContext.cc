@@ -4,6 +4,7 @@
 
 #include "MainRunLoop.h"
 #include "framework/FrameworkLog.h"
+#include "framework/FrameworkModule.h"
 #include "framework/LiveObject.h"
 
 namespace cef_framework {
@@ -78,6 +79,7 @@ bool FrameworkContext::Initialize(const CefMainArgs& args, const CefSettings& se
   RegisterCustomSchemes();
   tasks_.Start();
   state_ = State::kRunning;
+  for (FrameworkModule* module : FrameworkModules()) module->OnInitialize(settings, app_);
   if (app_) handler_ = app_->GetBrowserProcessHandler();
   if (settings.external_message_pump) tasks_.SetPumpHandler(handler_);
   FrameworkLog::Write(LOGSEVERITY_INFO, __FILE__, __LINE__, "Browser framework context ready");
@@ -88,6 +90,8 @@ bool FrameworkContext::Initialize(const CefMainArgs& args, const CefSettings& se
 void FrameworkContext::Shutdown() {
   if (RefuseUnlessRunningOnMain("CefShutdown")) return;
   FrameworkLog::Write(LOGSEVERITY_INFO, __FILE__, __LINE__, "Shutting down the browser framework");
+  const std::vector<FrameworkModule*> modules = FrameworkModules();
+  for (auto it = modules.rbegin(); it != modules.rend(); ++it) (*it)->OnShutdown();
   state_ = State::kShutDown;
   tasks_.Stop();
   handler_ = nullptr;
@@ -111,6 +115,9 @@ void FrameworkContext::QuitMessageLoop() { platform::MainRunLoop::Get().Stop(); 
 
 bool FrameworkContext::CanUnload() {
   if (state_ == State::kRunning || tasks_.HasQueuedCallbacks()) return false;
+  for (FrameworkModule* module : FrameworkModules()) {
+    if (module->HoldsObjects()) return false;
+  }
   return LiveObject::Count() == global_command_line_.ReferencesHeldOnlyHere();
 }
 

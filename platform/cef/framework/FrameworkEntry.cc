@@ -1,5 +1,8 @@
 // The entry table: the library's only exported symbol.
+#include "common/BrowserEntryTable.h"
 #include "common/FrameworkEntryTable.h"
+#include "common/ScriptEntryTable.h"
+#include "common/ServicesEntryTable.h"
 #include "framework/CommandLineImpl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/FrameworkLog.h"
@@ -68,6 +71,9 @@ const CefFrameworkEntryTable kEntryTable = {
     &FrameworkLog::Write,
     &PrepareUnload,
     &RegisteredCustomSchemes,
+    ScriptEntries(),
+    BrowserEntries(),
+    ServicesEntries(),
 };
 
 }  // namespace
