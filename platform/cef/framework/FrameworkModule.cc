@@ -6,13 +6,15 @@
 namespace cef_framework {
 
 namespace {
+// Function statics: modules register from other files' static objects, and
+// everything here goes away with the library.
 std::mutex& ModulesLock() {
-  static std::mutex* lock = new std::mutex;
-  return *lock;
+  static std::mutex lock;
+  return lock;
 }
 std::vector<FrameworkModule*>& Modules() {
-  static std::vector<FrameworkModule*>* modules = new std::vector<FrameworkModule*>;
-  return *modules;
+  static std::vector<FrameworkModule*> modules;
+  return modules;
 }
 }  // namespace
 
