@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadLibrary{"missing", "/nonexistent/BrowserFramework.framework/lib.so"},
                     BadLibrary{"not_elf", nullptr},
                     // A real library without the entry table.
-                    BadLibrary{"no_entry_table",
-                               VANTIR_BUNDLE_DIR "/Contents/Frameworks/libplatform_corefoundation.so"}),
+                    BadLibrary{"no_entry_table", CEF_NO_ENTRY_LIBRARY_PATH}),
     [](const testing::TestParamInfo<BadLibrary>& info) { return std::string(info.param.name); });
 
 TEST(LibraryLoaderTest, BundleLoadersFailOutsideTheBundle) {
