@@ -11,6 +11,7 @@
 #include "ConfigParserWrapper.h"
 #include "RootWindowManager.h"
 #include "easylogging++.h"
+#include "include/cef_web_plugin.h"
 #include "osr/OsrRendererSettings.h"
 
 namespace client {
@@ -77,6 +78,9 @@ MainContextImpl::MainContextImpl(CefRefPtr<CefCommandLine> command_line,
   }
   if (background_color_ == 0 && !use_views_) background_color_ = 0xFFFFFFFF;
   if (!transparent_painting) browser_background_color_ = background_color_;
+
+  const std::string cdm_path = command_line_->GetSwitchValue(switches::kWidevineCdmPath).ToString();
+  if (!cdm_path.empty()) CefRegisterWidevineCdm(cdm_path, nullptr);
 }
 
 MainContextImpl::~MainContextImpl() {

@@ -10,11 +10,13 @@ namespace vantir_test {
 
 namespace {
 
-// Runs before main: the configuration reader may look at HOME at first use.
+// Runs before main: the configuration reader looks at HOME and the
+// preferred languages at first use.
 const std::string kHome = [] {
   char pattern[] = "/tmp/vantir-test-home-XXXXXX";
   const char* home = mkdtemp(pattern);
   if (home) setenv("HOME", home, 1);
+  setenv("PLATFORM_PREFERRED_LANGUAGES", "en-US", 1);
   return std::string(home ? home : "");
 }();
 

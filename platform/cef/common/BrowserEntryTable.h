@@ -2,10 +2,62 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+#include "include/cef_process_message.h"
+
+// A page's console message as the browser process got it.
+struct CefBrowserConsoleLine {
+  int64 frame_id = 0;
+  cef_log_severity_t level = LOGSEVERITY_INFO;
+  std::string message;
+  std::string source;
+  int line = 0;
+};
+
+// UI thread: the result of an evaluation, as JSON, or the exception's text.
+typedef std::function<void(bool ok, const std::string& text)> CefBrowserEvalCallback;
 
 struct CefBrowserEntryTable {
   // sizeof the table the framework was built with.
   size_t size;
+
+  CefProcessMessage* (*create_process_message)(const CefString& name);
+  bool (*create_browser)(const CefWindowInfo& window_info, CefClient* client, const CefString& url,
+                         const CefBrowserSettings& settings, CefDictionaryValue* extra_info,
+                         CefRequestContext* request_context);
+  CefBrowser* (*create_browser_sync)(const CefWindowInfo& window_info, CefClient* client,
+                                     const CefString& url, const CefBrowserSettings& settings,
+                                     CefDictionaryValue* extra_info,
+                                     CefRequestContext* request_context);
+  int (*execute_process)(const CefMainArgs& args, CefApp* application,
+                         void* windows_sandbox_info);
+
+  // Framework-internal hooks for tests and the control socket; browser
+  // process, UI thread. False for an unknown browser or one without renderer.
+  std::vector<CefBrowserConsoleLine> (*console_lines)(int browser_id);
+  // Runs `script` as a page script in the main frame, or in the sub-frame of
+  // the iframe element with id `frame_element_id` when not empty; `done`
+  // comes later on the UI thread (also when the renderer goes away).
+  bool (*evaluate)(int browser_id, const std::string& frame_element_id, const std::string& script,
+                   CefBrowserEvalCallback done);
+  // Focuses the element with id `element_id`, or no element.
+  bool (*focus_element)(int browser_id, bool has_element, const std::string& element_id);
+  bool (*kill_renderer)(int browser_id);
+  // 0 without a renderer.
+  int (*renderer_pid)(int browser_id);
+  // Writes `bytes` as they are into the browser's channel.
+  bool (*send_raw_to_renderer)(int browser_id, const std::string& bytes);
+  // The argument vector of every child started so far, in order.
+  std::vector<std::vector<std::string>> (*launched_command_lines)();
+  // Browsers alive, and children not yet reaped.
+  std::vector<int> (*browser_ids)();
+  int (*unreaped_children)();
 };
 
 namespace cef_framework {

@@ -45,6 +45,8 @@ struct CefFrameworkEntryTable {
   // For tests: every custom scheme registered, in order, with its options.
   std::vector<std::pair<std::string, int>> (*registered_custom_schemes)();
 
+  void (*load_crl_sets_file)(const std::string& path);
+
   // The areas of the framework, each with a table of its own.
   const CefScriptEntryTable* script;
   const CefBrowserEntryTable* browser;

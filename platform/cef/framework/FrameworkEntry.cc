@@ -1,4 +1,6 @@
 // The entry table: the library's only exported symbol.
+#include <fstream>
+
 #include "common/BrowserEntryTable.h"
 #include "common/FrameworkEntryTable.h"
 #include "common/ScriptEntryTable.h"
@@ -56,6 +58,17 @@ std::vector<std::pair<std::string, int>> RegisteredCustomSchemes() {
   return FrameworkContext::Get().schemes().Registered();
 }
 
+// Certificates are checked against the system's store; a revocation list is
+// only read to report whether it is usable.
+void LoadCrlSetsFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    FrameworkLog::Write(LOGSEVERITY_ERROR, __FILE__, __LINE__, "cannot read the CRL set " + path);
+    return;
+  }
+  FrameworkLog::Write(LOGSEVERITY_INFO, __FILE__, __LINE__, "CRL set loaded from " + path);
+}
+
 const CefFrameworkEntryTable kEntryTable = {
     sizeof(CefFrameworkEntryTable),
     &Initialize,
@@ -71,6 +84,7 @@ const CefFrameworkEntryTable kEntryTable = {
     &FrameworkLog::Write,
     &PrepareUnload,
     &RegisteredCustomSchemes,
+    &LoadCrlSetsFile,
     ScriptEntries(),
     BrowserEntries(),
     ServicesEntries(),

@@ -1,33 +1,59 @@
 #include "framework/FrameworkModule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace cef_framework {
 
 namespace {
-// Function statics: modules register from other files' static objects, and
-// everything here goes away with the library.
-std::mutex& ModulesLock() {
-  static std::mutex lock;
-  return lock;
+
+// Made on first use and deleted when the last module leaves, so it is gone
+// when the library is unloaded and never used after its modules died.
+struct Registry {
+  std::mutex lock;
+  std::vector<FrameworkModule*> modules;
+};
+
+std::atomic<Registry*> g_registry{nullptr};
+
+Registry* GetRegistry() {
+  Registry* registry = g_registry.load(std::memory_order_acquire);
+  if (registry) return registry;
+  Registry* fresh = new Registry();
+  if (g_registry.compare_exchange_strong(registry, fresh, std::memory_order_acq_rel)) return fresh;
+  delete fresh;
+  return registry;
 }
-std::vector<FrameworkModule*>& Modules() {
-  static std::vector<FrameworkModule*> modules;
-  return modules;
-}
+
 }  // namespace
 
+FrameworkModule::~FrameworkModule() {
+  Registry* registry = g_registry.load(std::memory_order_acquire);
+  if (!registry) return;
+  bool empty;
+  {
+    std::lock_guard<std::mutex> guard(registry->lock);
+    auto& modules = registry->modules;
+    modules.erase(std::remove(modules.begin(), modules.end(), this), modules.end());
+    empty = modules.empty();
+  }
+  if (empty && g_registry.compare_exchange_strong(registry, nullptr)) delete registry;
+}
+
 void RegisterFrameworkModule(FrameworkModule* module) {
-  std::lock_guard<std::mutex> guard(ModulesLock());
-  Modules().push_back(module);
+  Registry* registry = GetRegistry();
+  std::lock_guard<std::mutex> guard(registry->lock);
+  registry->modules.push_back(module);
 }
 
 std::vector<FrameworkModule*> FrameworkModules() {
+  Registry* registry = g_registry.load(std::memory_order_acquire);
+  if (!registry) return {};
   std::vector<FrameworkModule*> modules;
   {
-    std::lock_guard<std::mutex> guard(ModulesLock());
-    modules = Modules();
+    std::lock_guard<std::mutex> guard(registry->lock);
+    modules = registry->modules;
   }
   std::stable_sort(modules.begin(), modules.end(),
                    [](FrameworkModule* a, FrameworkModule* b) { return a->Order() < b->Order(); });

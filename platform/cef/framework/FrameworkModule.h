@@ -10,7 +10,9 @@ namespace cef_framework {
 
 class FrameworkModule {
  public:
-  virtual ~FrameworkModule() = default;
+  // A module leaves the registry when it is destroyed (library unload or
+  // process exit), so nothing calls into it afterwards.
+  virtual ~FrameworkModule();
 
   // Lower runs first at start-up and last at shutdown.
   virtual int Order() const = 0;

@@ -1,10 +1,11 @@
-// The framework's list of simple values.
+// The framework's list of typed values.
 #pragma once
 
 #include <mutex>
 #include <vector>
 
 #include "framework/LiveObject.h"
+#include "framework/services/ValueSlot.h"
 #include "include/cef_values.h"
 
 namespace cef_framework {
@@ -12,6 +13,9 @@ namespace cef_framework {
 class ListValueImpl : public CefListValue, private LiveObject {
  public:
   ListValueImpl() = default;
+
+  // Refuses every later change, of this list and of its child containers.
+  void SetReadOnly();
 
   bool IsValid() override;
   size_t GetSize() override;
@@ -24,23 +28,38 @@ class ListValueImpl : public CefListValue, private LiveObject {
   bool SetInt(size_t index, int value) override;
   bool SetBool(size_t index, bool value) override;
 
- private:
-  struct Value {
-    cef_value_type_t type = VTYPE_NULL;
-    bool bool_value = false;
-    int int_value = 0;
-    CefString string_value;
-  };
+  bool IsEqual(CefRefPtr<CefListValue> that) override;
+  bool IsSame(CefRefPtr<CefListValue> that) override;
+  bool IsReadOnly() override;
+  CefRefPtr<CefListValue> Copy() override;
+  bool Clear() override;
+  bool Remove(size_t index) override;
+  CefRefPtr<CefValue> GetValue(size_t index) override;
+  double GetDouble(size_t index) override;
+  CefRefPtr<CefBinaryValue> GetBinary(size_t index) override;
+  CefRefPtr<CefDictionaryValue> GetDictionary(size_t index) override;
+  CefRefPtr<CefListValue> GetList(size_t index) override;
+  bool SetValue(size_t index, CefRefPtr<CefValue> value) override;
+  bool SetNull(size_t index) override;
+  bool SetDouble(size_t index, double value) override;
+  bool SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) override;
+  bool SetDictionary(size_t index, CefRefPtr<CefDictionaryValue> value) override;
+  bool SetList(size_t index, CefRefPtr<CefListValue> value) override;
 
+ private:
   ~ListValueImpl() override = default;
 
-  // Callers hold lock_. Null when `index` is past the end.
-  const Value* Find(size_t index) const;
-  // Grows the list to hold `index`; null (and logged) past the size limit.
-  Value* Slot(size_t index);
+  // A copy of the slot at `index` (children shared); VTYPE_INVALID past the end.
+  ValueSlot Snapshot(size_t index);
+  // Every slot (children shared), so comparisons and copies run unlocked.
+  std::vector<ValueSlot> SnapshotAll();
+  // Stores `slot` at `index`, growing the list; false for an invalid slot,
+  // a read-only list or an index past the size limit (logged).
+  bool Store(size_t index, ValueSlot slot);
 
   std::mutex lock_;
-  std::vector<Value> values_;
+  std::vector<ValueSlot> values_;
+  bool read_only_ = false;
 
   IMPLEMENT_REFCOUNTING(ListValueImpl);
   DISALLOW_COPY_AND_ASSIGN(ListValueImpl);

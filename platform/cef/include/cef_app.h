@@ -29,6 +29,13 @@ class CefApp : public virtual CefBaseRefCounted {
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windows_sandbox_info);
 
+// Main thread, before CefInitialize. Without a "type" switch (the browser
+// process) returns -1 at once. In a sub-process it runs the process to its
+// end and returns its exit code: a renderer runs until its channel to the
+// browser process closes; other types end at once with 0.
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
+                      void* windows_sandbox_info);
+
 // Main thread. Stops the IO and FILE threads, drops every pending task and
 // releases the application.
 void CefShutdown();

@@ -1,0 +1,7 @@
+#include "ClientAppOther.h"
+
+namespace client {
+
+ClientAppOther::ClientAppOther() {}
+
+}  // namespace client

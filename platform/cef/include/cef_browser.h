@@ -1,0 +1,84 @@
+// Browsers and their hosts. A browser exists in the browser process and,
+// while its renderer lives, as a mirror with the same identifier in it.
+#pragma once
+
+#include <vector>
+
+#include "include/cef_base.h"
+#include "include/cef_frame.h"
+#include "include/cef_process_message.h"
+#include "include/cef_request_context.h"
+#include "include/cef_values.h"
+#include "include/internal/cef_window_info.h"
+
+class CefBrowserHost;
+class CefClient;
+
+class CefBrowser : public virtual CefBaseRefCounted {
+ public:
+  // Browser process only; null in the renderer.
+  virtual CefRefPtr<CefBrowserHost> GetHost() = 0;
+  // From 1 up, unique in the browser process; the same number in the renderer.
+  virtual int GetIdentifier() = 0;
+  virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
+  virtual bool IsPopup() = 0;
+  virtual bool HasDocument() = 0;
+
+  virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
+  virtual CefRefPtr<CefFrame> GetFocusedFrame() = 0;
+  // Null when there is no such frame.
+  virtual CefRefPtr<CefFrame> GetFrame(int64 identifier) = 0;
+  virtual CefRefPtr<CefFrame> GetFrame(const CefString& name) = 0;
+  virtual size_t GetFrameCount() = 0;
+  virtual void GetFrameIdentifiers(std::vector<int64>& identifiers) = 0;
+  virtual void GetFrameNames(std::vector<CefString>& names) = 0;
+
+  virtual bool CanGoBack() = 0;
+  virtual bool CanGoForward() = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual bool IsLoading() = 0;
+  virtual void Reload() = 0;
+  virtual void StopLoad() = 0;
+
+  // Browser process: any thread, target PID_RENDERER. Renderer: main thread,
+  // target PID_BROWSER. The message is sent as it is now and becomes
+  // read-only. False when the other side is gone or the message is invalid.
+  virtual bool SendProcessMessage(CefProcessId target_process,
+                                  CefRefPtr<CefProcessMessage> message) = 0;
+};
+
+class CefBrowserHost : public virtual CefBaseRefCounted {
+ public:
+  // Any thread. Starts the browser and its renderer process; OnAfterCreated
+  // follows later on the UI thread. False when the framework is not running.
+  static bool CreateBrowser(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                            const CefString& url, const CefBrowserSettings& settings,
+                            CefRefPtr<CefDictionaryValue> extra_info,
+                            CefRefPtr<CefRequestContext> request_context);
+  // UI thread. The same, returning the browser after OnAfterCreated ran;
+  // null off the UI thread or when the framework is not running.
+  static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& window_info,
+                                                 CefRefPtr<CefClient> client,
+                                                 const CefString& url,
+                                                 const CefBrowserSettings& settings,
+                                                 CefRefPtr<CefDictionaryValue> extra_info,
+                                                 CefRefPtr<CefRequestContext> request_context);
+
+  virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
+  // Any thread. DoClose is asked first unless `force_close`; when it returns
+  // false the framework closes the browser: OnBeforeClose, then the renderer
+  // process ends.
+  virtual void CloseBrowser(bool force_close) = 0;
+  // UI thread. True when the browser closed (or was closing) at once.
+  virtual bool TryCloseBrowser() = 0;
+  virtual CefRefPtr<CefClient> GetClient() = 0;
+  virtual CefRefPtr<CefRequestContext> GetRequestContext() = 0;
+  // The browser's view; null for windowless browsers.
+  virtual CefWindowHandle GetWindowHandle() = 0;
+  virtual void SetFocus(bool focus) = 0;
+  virtual double GetZoomLevel() = 0;
+  virtual void SetZoomLevel(double zoom_level) = 0;
+  virtual void WasHidden(bool hidden) = 0;
+  virtual bool IsWindowRenderingDisabled() = 0;
+};

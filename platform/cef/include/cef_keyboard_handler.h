@@ -1,0 +1,6 @@
+// Key events. The calls come with a later issue.
+#pragma once
+
+#include "include/cef_base.h"
+
+class CefKeyboardHandler : public virtual CefBaseRefCounted {};

@@ -1,0 +1,37 @@
+// JSON text to framework values and back.
+#pragma once
+
+#include "include/cef_base.h"
+#include "include/cef_values.h"
+
+typedef enum {
+  // Strict RFC 8259: no comments, trailing commas or single quotes.
+  JSON_PARSER_RFC = 0,
+  // Allows a comma after the last element of an array or object.
+  JSON_PARSER_ALLOW_TRAILING_COMMAS = 1 << 0,
+} cef_json_parser_options_t;
+
+typedef enum {
+  // Compact output, object keys in sorted order.
+  JSON_WRITER_DEFAULT = 0,
+  // Leaves binary values out instead of failing.
+  JSON_WRITER_OMIT_BINARY_VALUES = 1 << 0,
+  // Writes doubles with no fraction as integers ("1" rather than "1.0").
+  JSON_WRITER_OMIT_DOUBLE_TYPE_PRESERVATION = 1 << 1,
+  // Line breaks and indents.
+  JSON_WRITER_PRETTY_PRINT = 1 << 2,
+} cef_json_writer_options_t;
+
+// Null for malformed text. Numbers that fit an int become VTYPE_INT, other
+// numbers VTYPE_DOUBLE.
+CefRefPtr<CefValue> CefParseJSON(const CefString& json_string, cef_json_parser_options_t options);
+CefRefPtr<CefValue> CefParseJSON(const void* json, size_t json_size,
+                                 cef_json_parser_options_t options);
+// As CefParseJSON; on failure `error_msg_out` says what is wrong and where
+// ("... at line 1, column 7").
+CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& json_string,
+                                               cef_json_parser_options_t options,
+                                               CefString& error_msg_out);
+// Empty on failure (a binary value without JSON_WRITER_OMIT_BINARY_VALUES, or
+// nesting too deep).
+CefString CefWriteJSON(CefRefPtr<CefValue> node, cef_json_writer_options_t options);

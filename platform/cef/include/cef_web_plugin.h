@@ -1,0 +1,25 @@
+// Registration of content-decryption modules. None can run here: a
+// registration is recorded and then reported as not supported.
+#pragma once
+
+#include "include/cef_base.h"
+
+typedef enum {
+  CEF_CDM_REGISTRATION_ERROR_NONE,
+  // The folder lacks the expected files or they are damaged.
+  CEF_CDM_REGISTRATION_ERROR_INCORRECT_CONTENTS,
+  // The module is of a version or kind this program cannot use.
+  CEF_CDM_REGISTRATION_ERROR_INCOMPATIBLE,
+  // This platform runs no such module.
+  CEF_CDM_REGISTRATION_ERROR_NOT_SUPPORTED,
+} cef_cdm_registration_error_t;
+
+class CefRegisterCdmCallback : public virtual CefBaseRefCounted {
+ public:
+  // UI thread, once. `error_message` is empty for CEF_CDM_REGISTRATION_ERROR_NONE.
+  virtual void OnCdmRegistrationComplete(cef_cdm_registration_error_t result,
+                                         const CefString& error_message) = 0;
+};
+
+// Any thread. `path` is the module's folder; `callback` may be null.
+void CefRegisterWidevineCdm(const CefString& path, CefRefPtr<CefRegisterCdmCallback> callback);

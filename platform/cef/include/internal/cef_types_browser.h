@@ -1,0 +1,69 @@
+// Plain types of browsers, frames, loading and child processes.
+#pragma once
+
+#include "include/internal/cef_types.h"
+
+// A native view (an NSView on the real platform); opaque here.
+typedef void* cef_window_handle_t;
+typedef cef_window_handle_t CefWindowHandle;
+
+// How a renderer process ended.
+typedef enum {
+  TS_ABNORMAL_TERMINATION,
+  TS_PROCESS_WAS_KILLED,
+  TS_PROCESS_CRASHED,
+  TS_PROCESS_OOM,
+} cef_termination_status_t;
+
+// The source of a navigation. The qualifier bits may be or-ed onto the type.
+typedef enum {
+  TT_LINK = 0,
+  TT_EXPLICIT = 1,
+  TT_AUTO_SUBFRAME = 3,
+  TT_MANUAL_SUBFRAME = 4,
+  TT_FORM_SUBMIT = 7,
+  TT_RELOAD = 8,
+  TT_SOURCE_MASK = 0xFF,
+  TT_BLOCKED_FLAG = 0x00800000,
+  TT_FORWARD_BACK_FLAG = 0x01000000,
+  TT_CLIENT_REDIRECT_FLAG = 0x40000000,
+  TT_SERVER_REDIRECT_FLAG = static_cast<int>(0x80000000u),
+  TT_IS_REDIRECT_MASK = static_cast<int>(0xC0000000u),
+  TT_QUALIFIER_MASK = static_cast<int>(0xFFFFFF00u),
+} cef_transition_type_t;
+
+// Network and load errors, as negative numbers; ERR_NONE for success.
+typedef enum {
+  ERR_NONE = 0,
+  ERR_FAILED = -2,
+  ERR_ABORTED = -3,
+  ERR_INVALID_ARGUMENT = -4,
+  ERR_INVALID_HANDLE = -5,
+  ERR_FILE_NOT_FOUND = -6,
+  ERR_TIMED_OUT = -7,
+  ERR_FILE_TOO_BIG = -8,
+  ERR_UNEXPECTED = -9,
+  ERR_ACCESS_DENIED = -10,
+  ERR_NOT_IMPLEMENTED = -11,
+  ERR_CONNECTION_CLOSED = -100,
+  ERR_CONNECTION_RESET = -101,
+  ERR_CONNECTION_REFUSED = -102,
+  ERR_CONNECTION_ABORTED = -103,
+  ERR_CONNECTION_FAILED = -104,
+  ERR_NAME_NOT_RESOLVED = -105,
+  ERR_INTERNET_DISCONNECTED = -106,
+  ERR_SSL_PROTOCOL_ERROR = -107,
+  ERR_ADDRESS_INVALID = -108,
+  ERR_ADDRESS_UNREACHABLE = -109,
+  ERR_CERT_COMMON_NAME_INVALID = -200,
+  ERR_CERT_DATE_INVALID = -201,
+  ERR_CERT_AUTHORITY_INVALID = -202,
+  ERR_CERT_INVALID = -207,
+  ERR_INVALID_URL = -300,
+  ERR_DISALLOWED_URL_SCHEME = -301,
+  ERR_UNKNOWN_URL_SCHEME = -302,
+  ERR_TOO_MANY_REDIRECTS = -310,
+  ERR_UNSAFE_REDIRECT = -311,
+  ERR_EMPTY_RESPONSE = -324,
+  ERR_RESPONSE_HEADERS_TOO_BIG = -325,
+} cef_errorcode_t;
