@@ -4,15 +4,24 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include "AppKit/NSDockTile.h"
+#include "AppKit/NSMenu.h"
+#include "AppKit/NSScreen.h"
+#include "AppKit/NSWindow.h"
 #include "AppKitTesting.h"
+#include "AssignRetained.h"
+#include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSNotification.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "MainRunLoop.h"
 #include "PlatformJournal.h"
 #include "PlatformLog.h"
+#include "WindowList.h"
 
 NSApplication* NSApp = nullptr;
 
@@ -23,10 +32,17 @@ NSString* const NSApplicationDidFinishLaunchingNotification =
     platform::MakeConstantString("NSApplicationDidFinishLaunchingNotification");
 NSString* const NSApplicationWillTerminateNotification =
     platform::MakeConstantString("NSApplicationWillTerminateNotification");
+NSString* const NSApplicationDidHideNotification =
+    platform::MakeConstantString("NSApplicationDidHideNotification");
+NSString* const NSApplicationDidUnhideNotification =
+    platform::MakeConstantString("NSApplicationDidUnhideNotification");
 
 namespace {
 
 const int kQuitSignals[] = {SIGTERM, SIGINT};
+
+constexpr CGFloat kAboutPanelWidth = 280;
+constexpr CGFloat kAboutPanelHeight = 180;
 
 // Runs on the main thread, from the loop. A quit signal that arrives while
 // terminate is still running (it may run a nested loop) is not nested but
@@ -80,6 +96,9 @@ NSApplication::NSApplication() = default;
 
 NSApplication::~NSApplication() {
   if (NSApp == this) NSApp = nullptr;
+  platform::AssignRetained<NSMenu>(main_menu_, nullptr);
+  platform::AssignRetained<NSDockTile>(dock_tile_, nullptr);
+  platform::AssignRetained<NSWindow>(about_panel_, nullptr);
 }
 
 NSApplication* NSApplication::sharedApplication() {
@@ -153,7 +172,50 @@ void NSApplication::accessibilitySetValue_forAttribute(id value, NSString* attri
   Record("accessibility_value", entry);
 }
 
-void NSApplication::orderFrontStandardAboutPanel(id) { Record("about_panel"); }
+void NSApplication::orderFrontStandardAboutPanel(id sender) {
+  Record("about_panel");
+  if (about_panel_ == nullptr) {
+    const NSRect visible = NSScreen::mainScreen()->visibleFrame();
+    const NSRect content = NSMakeRect(NSMidX(visible) - kAboutPanelWidth / 2, NSMidY(visible),
+                                      kAboutPanelWidth, kAboutPanelHeight);
+    about_panel_ = (new NSWindow)
+                       ->initWithContentRect_styleMask_backing_defer(
+                           content, NSWindowStyleMaskTitled | NSWindowStyleMaskClosable,
+                           NSBackingStoreBuffered, NO);
+    about_panel_->setReleasedWhenClosed(NO);
+    about_panel_->setTitle(platform::MakeString("About"));
+  }
+  about_panel_->makeKeyAndOrderFront(sender);
+}
+
+NSArray* NSApplication::windows() const {
+  const auto& all = platform::WindowList::All();
+  return static_cast<NSArray*>(
+      (new NSArray(std::vector<id>(all.begin(), all.end())))->autorelease());
+}
+
+NSWindow* NSApplication::keyWindow() const { return platform::WindowList::Key(); }
+
+void NSApplication::setMainMenu(NSMenu* menu) { platform::AssignRetained(main_menu_, menu); }
+
+NSDockTile* NSApplication::dockTile() {
+  if (dock_tile_ == nullptr) dock_tile_ = new NSDockTile;
+  return dock_tile_;
+}
+
+void NSApplication::hide(id) {
+  if (hidden_) return;
+  hidden_ = true;
+  NSNotificationCenter::defaultCenter()->postNotificationName_object(
+      NSApplicationDidHideNotification, this);
+}
+
+void NSApplication::unhide(id) {
+  if (!hidden_) return;
+  hidden_ = false;
+  NSNotificationCenter::defaultCenter()->postNotificationName_object(
+      NSApplicationDidUnhideNotification, this);
+}
 
 void NSApplication::activateIgnoringOtherApps(BOOL flag) {
   Json::Value entry(Json::objectValue);

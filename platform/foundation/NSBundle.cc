@@ -8,6 +8,7 @@
 
 #include "Foundation/NSString.h"
 #include "FoundationTesting.h"
+#include "PlatformLog.h"
 
 namespace {
 
@@ -54,9 +55,16 @@ std::string ReadBundleIdentifier(const std::string& plist_path) {
   return std::string();
 }
 
+platform::NibLoader& Loader() {
+  static platform::NibLoader* loader = new platform::NibLoader;
+  return *loader;
+}
+
 }  // namespace
 
 namespace platform {
+
+void SetNibLoader(NibLoader loader) { Loader() = std::move(loader); }
 
 std::string BundlePathForExecutable(const std::string& executable_path) {
   const std::string folder = ParentOf(executable_path);
@@ -113,4 +121,14 @@ NSString* NSBundle::bundleIdentifier() const {
   const std::string identifier =
       ReadBundleIdentifier(bundle_path_->stdString() + "/Contents/Info.plist");
   return identifier.empty() ? nil : platform::MakeString(identifier);
+}
+
+BOOL NSBundle::loadNibNamed_owner_topLevelObjects(NSString* name, id owner,
+                                                  NSArray** top_level_objects) {
+  if (top_level_objects != nullptr) *top_level_objects = nil;
+  if (!Loader()) {
+    platform::LogPlatformError("Foundation", "loadNibNamed: no interface loader (AppKit)");
+    return NO;
+  }
+  return Loader()(this, name, owner, top_level_objects);
 }

@@ -1,8 +1,19 @@
-// Hooks of the AppKit stand-in for tests and drivers; not part of the
-// platform API.
+// Hooks of the AppKit stand-in for tests and drivers (the control socket):
+// they play the user and the OS, and read back what the program did. Not
+// part of the platform API.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSGeometry.h"
+#include "Foundation/NSObjCRuntime.h"
+
 class NSEvent;
+class NSMenu;
+class NSMenuItem;
+class NSWindow;
 
 namespace platform {
 
@@ -13,5 +24,41 @@ void PostApplicationEvent(NSEvent* event);
 // Main thread. Releases NSApp so a test can create another shared
 // application. The quit signals stay routed and do nothing without NSApp.
 void ResetSharedApplicationForTesting();
+
+// Main thread. The main screen's size until reset (to PLATFORM_SCREEN or
+// the default).
+void SetMainScreenSizeForTesting(CGFloat width, CGFloat height);
+void ResetMainScreenSizeForTesting();
+
+// Any thread. Answers for the next modal alerts, in order (1000 is the
+// first button); alerts with no answer queued get 1000.
+void QueueAlertAnswers(const std::vector<NSInteger>& answers);
+void ClearAlertAnswers();
+
+// Main thread. The windows of NSApp->windows() without needing NSApp.
+const std::vector<NSWindow*>& AllWindows();
+NSWindow* WindowWithNumber(NSInteger number);
+
+// Main thread. What a user does to a window, as the window sees it. Each
+// answers false with `error` set when the user could not do it: a button
+// the window lacks or hides, a window off screen, a fixed size ...
+bool UserClickCloseButton(NSWindow* window, std::string* error);
+bool UserClickMiniaturizeButton(NSWindow* window, std::string* error);
+bool UserClickZoomButton(NSWindow* window, std::string* error);
+bool UserToggleFullScreen(NSWindow* window, std::string* error);
+// A click on the window's picture in the dock.
+bool UserDeminiaturize(NSWindow* window, std::string* error);
+// A click into the window: it comes to the front and becomes key.
+bool UserMakeKey(NSWindow* window, std::string* error);
+// A drag of the resize corner to a frame of `frame_size`: kept within the
+// window's minimum and maximum sizes, then offered to the delegate's
+// windowWillResize_toSize; the top left corner stays.
+bool UserResize(NSWindow* window, NSSize frame_size, std::string* error);
+
+// Main thread. Runs a menu item as a user's choice: its action goes to its
+// target, or through the responder chain.
+bool PerformMenuItem(NSMenuItem* item, std::string* error);
+// The first item of `menu` or its submenus (depth first) that `matches`.
+NSMenuItem* FindMenuItem(NSMenu* menu, const std::function<bool(NSMenuItem*)>& matches);
 
 }  // namespace platform

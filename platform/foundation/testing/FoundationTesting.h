@@ -2,10 +2,23 @@
 // drivers (the control socket). Not part of the platform API.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Foundation/NSObjCRuntime.h"
+
+class NSArray;
+class NSBundle;
+class NSString;
+
 namespace platform {
+
+// What NSBundle::loadNibNamed_owner_topLevelObjects runs; AppKit installs it
+// when it loads. Main thread.
+using NibLoader =
+    std::function<bool(NSBundle* bundle, NSString* name, id owner, NSArray** top_level_objects)>;
+void SetNibLoader(NibLoader loader);
 
 // Any thread. Posts a 'GURL' 'GURL' event carrying `url` as its direct
 // object to the main loop, where the registered handler receives it.

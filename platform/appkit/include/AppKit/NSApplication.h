@@ -8,12 +8,18 @@
 #include "AppKit/NSEvent.h"
 #include "Foundation/NSObject.h"
 
+class NSArray;
+class NSDockTile;
+class NSMenu;
 class NSString;
+class NSWindow;
 
 extern NSString* const NSEventTrackingRunLoopMode;
 extern NSString* const NSModalPanelRunLoopMode;
 extern NSString* const NSApplicationDidFinishLaunchingNotification;
 extern NSString* const NSApplicationWillTerminateNotification;
+extern NSString* const NSApplicationDidHideNotification;
+extern NSString* const NSApplicationDidUnhideNotification;
 
 class NSApplication;
 extern NSApplication* NSApp;
@@ -54,10 +60,28 @@ class NSApplication : public NSObject {
   void setDelegate(NSApplicationDelegate* delegate) { delegate_ = delegate; }
   NSApplicationDelegate* delegate() const { return delegate_; }
 
-  // Recorded as {"kind":"about_panel"}.
+  // Shows the about panel, which becomes the key window; recorded as
+  // {"kind":"about_panel"}.
   void orderFrontStandardAboutPanel(id sender);
   // Recorded as {"kind":"activate","ignoring_other_apps":flag}.
   void activateIgnoringOtherApps(BOOL flag);
+
+  // Main thread. Every window made and not closed, in the order made
+  // (autoreleased); the key window or nil.
+  NSArray* windows() const;
+  NSWindow* keyWindow() const;
+
+  // The menu bar; retained.
+  NSMenu* mainMenu() const { return main_menu_; }
+  void setMainMenu(NSMenu* menu);
+
+  NSDockTile* dockTile();
+
+  // Post NSApplicationDidHideNotification / DidUnhideNotification to the
+  // default notification center when the state changes.
+  void hide(id sender);
+  void unhide(id sender);
+  BOOL isHidden() const { return hidden_; }
 
  protected:
   // True when there is no shared application yet and the caller is on the
@@ -70,6 +94,10 @@ class NSApplication : public NSObject {
   static void ReportClassMismatch();
 
   NSApplicationDelegate* delegate_ = nullptr;  // not retained
+  NSMenu* main_menu_ = nullptr;
+  NSDockTile* dock_tile_ = nullptr;
+  NSWindow* about_panel_ = nullptr;
   bool running_ = false;
   bool launched_ = false;
+  bool hidden_ = false;
 };

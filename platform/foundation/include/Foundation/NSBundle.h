@@ -6,6 +6,7 @@
 
 #include "Foundation/NSObject.h"
 
+class NSArray;
 class NSString;
 
 class NSBundle : public NSObject {
@@ -20,6 +21,12 @@ class NSBundle : public NSObject {
   NSString* pathForResource_ofType(NSString* name, NSString* type) const;
   // CFBundleIdentifier of Contents/Info.plist; nil without one.
   NSString* bundleIdentifier() const;
+
+  // Loads the interface file `name` of this bundle's resources with `owner`
+  // as its owner (AppKit supplies the loader: NO, with a log line, without
+  // it). With `top_level_objects` the loaded objects come back in an
+  // autoreleased array.
+  BOOL loadNibNamed_owner_topLevelObjects(NSString* name, id owner, NSArray** top_level_objects);
 
   explicit NSBundle(const std::string& executable_path);
   ~NSBundle() override;

@@ -1,0 +1,53 @@
+#include "AppKit/NSCursor.h"
+
+#include <atomic>
+
+namespace {
+
+NSCursor* Shared(const char* shape) {
+  NSCursor* cursor = new NSCursor(shape);
+  cursor->MakePermanent();
+  return cursor;
+}
+
+std::atomic<NSCursor*> g_current{nullptr};
+std::atomic<int> g_hide_count{0};
+
+}  // namespace
+
+NSCursor* NSCursor::arrowCursor() {
+  static NSCursor* cursor = Shared("arrow");
+  return cursor;
+}
+
+NSCursor* NSCursor::IBeamCursor() {
+  static NSCursor* cursor = Shared("ibeam");
+  return cursor;
+}
+
+NSCursor* NSCursor::pointingHandCursor() {
+  static NSCursor* cursor = Shared("pointing_hand");
+  return cursor;
+}
+
+NSCursor* NSCursor::currentCursor() {
+  NSCursor* current = g_current.load();
+  return current != nullptr ? current : arrowCursor();
+}
+
+// Hides nest as on the platform: each hide needs its unhide.
+void NSCursor::hide() { g_hide_count.fetch_add(1); }
+
+void NSCursor::unhide() {
+  int count = g_hide_count.load();
+  while (count > 0 && !g_hide_count.compare_exchange_weak(count, count - 1)) {
+  }
+}
+
+bool NSCursor::IsHidden() { return g_hide_count.load() > 0; }
+
+// Only shared cursors and permanent ones are kept as current, so the
+// pointer never outlives its object.
+void NSCursor::set() {
+  if (IsPermanent()) g_current.store(this);
+}

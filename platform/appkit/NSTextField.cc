@@ -1,0 +1,6 @@
+#include "AppKit/NSTextField.h"
+
+NSTextField* NSTextField::initWithFrame(NSRect frame) {
+  NSControl::initWithFrame(frame);
+  return this;
+}
