@@ -1,8 +1,10 @@
 #include "RootWindow.h"
 
+#include "AppKit/NSWindow.h"
 #include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "RootWindowMac.h"
+#include "RootWindowManager.h"
 #include "easylogging++.h"
 
 namespace client {
@@ -21,6 +23,19 @@ scoped_refptr<RootWindow> RootWindow::Create(bool use_views) {
     LOG(FATAL) << "Views framework is not supported on this platform.";
   }
   return new RootWindowMac();
+}
+
+scoped_refptr<RootWindow> RootWindow::GetForBrowser(int browser_id) {
+  MainContext* context = MainContext::Get();
+  if (!context || !context->GetRootWindowManager()) return nullptr;
+  return context->GetRootWindowManager()->GetWindowForBrowser(browser_id);
+}
+
+scoped_refptr<RootWindow> RootWindow::GetForNSWindow(NSWindow* window) {
+  if (!window || !window->delegate()) return nullptr;
+  // Only a root window's own window delegate knows its root window; until
+  // that delegate exists every other delegate (alerts, panels) answers null.
+  return nullptr;
 }
 
 void DeleteOnMainThread::Destruct(const RootWindow* window) {

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "ImageCache.h"
 #include "RootWindow.h"
+#include "include/base/cef_lock.h"
 
 namespace client {
 
@@ -13,26 +15,43 @@ class RootWindowManager : public RootWindow::Delegate {
   explicit RootWindowManager(bool terminate_when_all_windows_closed);
   ~RootWindowManager() override;
 
+  // Main thread.
   scoped_refptr<RootWindow> CreateRootWindow(const RootWindowConfig& config);
-
+  // Main thread. Null when no window shows that browser yet.
+  scoped_refptr<RootWindow> GetWindowForBrowser(int browser_id) const;
+  // Any thread.
+  CefRefPtr<CefBrowser> GetActiveBrowser() const;
   // Any thread; the closing happens on the main thread.
   void CloseAllWindows(bool force);
 
   bool context_per_browser() const { return context_per_browser_; }
 
- private:
+ protected:
+  // Registers a window made elsewhere; any thread.
   void OnRootWindowCreated(scoped_refptr<RootWindow> root_window);
+
+ private:
   void CleanupOnUIThread();
 
   // RootWindow::Delegate
+  CefRefPtr<CefRequestContext> GetRequestContext(RootWindow* root_window) override;
+  scoped_refptr<ImageCache> GetImageCache() override;
+  void OnTest(RootWindow* root_window, int test_id) override;
+  void OnExit(RootWindow* root_window) override;
   void OnRootWindowDestroyed(RootWindow* root_window) override;
   void OnRootWindowActivated(RootWindow* root_window) override;
+  void OnBrowserCreated(RootWindow* root_window, CefRefPtr<CefBrowser> browser) override;
 
   const bool quit_when_last_closed_;
   bool context_per_browser_;
   bool context_shared_cache_;
   std::set<scoped_refptr<RootWindow>> root_windows_;
   scoped_refptr<RootWindow> active_window_;
+  // Guards active_window_browser_ only, which any thread may read.
+  mutable base::Lock browser_lock_;
+  CefRefPtr<CefBrowser> active_window_browser_;
+  CefRefPtr<CefRequestContext> shared_context_;
+  scoped_refptr<ImageCache> image_cache_;
 
   RootWindowManager(const RootWindowManager&) = delete;
   RootWindowManager& operator=(const RootWindowManager&) = delete;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "AppKit/NSWindow.h"
 #include "framework/FrameworkLog.h"
 #include "framework/browser/BrowserProcessConfig.h"
 #include "framework/browser/BrowserRegistry.h"
@@ -81,6 +82,7 @@ CefRefPtr<BrowserHostImpl> BrowserHostImpl::Create(const CefWindowInfo& window_i
     browser->frames_[main_frame->id()] = main_frame;
     browser->focused_frame_id_ = main_frame->id();
   }
+  browser->MakeView();
   browser->LaunchRenderer();
   if (client) {
     if (CefRefPtr<CefLifeSpanHandler> handler = client->GetLifeSpanHandler()) {
@@ -561,9 +563,44 @@ void BrowserHostImpl::StartClose(bool force) {
     CefRefPtr<CefLifeSpanHandler> handler = client->GetLifeSpanHandler();
     // True: the client closes the browser itself later.
     if (handler && handler->DoClose(this)) return;
+    // The window's delegate decides; the browser goes when the window does.
+    if (AskWindowToClose()) return;
   }
   FinishClose();
   EndRenderer(false);
+}
+
+bool BrowserHostImpl::AskWindowToClose() {
+  NSWindow* window = view_ != nullptr ? view_->window() : nullptr;
+  if (window == nullptr) return false;
+  window->performClose(nil);
+  return true;
+}
+
+void BrowserHostImpl::OnWindowGone() {
+  FinishClose();
+  EndRenderer(false);
+}
+
+void BrowserHostImpl::MakeView() {
+  auto* parent = static_cast<NSView*>(window_info_.parent_view);
+  if (parent == nullptr || window_info_.windowless_rendering_enabled) return;
+  const NSRect frame = NSMakeRect(window_info_.x, window_info_.y, window_info_.width,
+                                  window_info_.height);
+  // By id, so the view keeps no browser alive.
+  const int id = id_;
+  view_ = BrowserView::Create(parent, frame, [id] {
+    if (CefRefPtr<BrowserHostImpl> browser = BrowserRegistry::Get().Find(id)) {
+      browser->OnWindowGone();
+    }
+  });
+}
+
+void BrowserHostImpl::DropView() {
+  if (view_ == nullptr) return;
+  view_->Detach();
+  view_->release();
+  view_ = nullptr;
 }
 
 void BrowserHostImpl::CloseForShutdown() {
@@ -598,6 +635,7 @@ void BrowserHostImpl::FinishClose() {
     client_ = nullptr;
   }
   for (auto& entry : frames) entry.second->DetachBrowser();
+  DropView();
   BrowserRegistry::Get().Remove(id_);
   // `client` is the program's; released here, after the browser let go.
 }
@@ -735,6 +773,7 @@ CefRefPtr<CefRequestContext> BrowserHostImpl::GetRequestContext() { return reque
 
 CefWindowHandle BrowserHostImpl::GetWindowHandle() {
   if (window_info_.windowless_rendering_enabled) return nullptr;
+  if (view_ != nullptr) return view_;
   return window_info_.view ? window_info_.view : window_info_.parent_view;
 }
 

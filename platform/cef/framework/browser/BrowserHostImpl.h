@@ -12,6 +12,7 @@
 #include "common/BrowserEntryTable.h"
 #include "framework/LiveObject.h"
 #include "framework/browser/BrowserFrameImpl.h"
+#include "framework/browser/BrowserView.h"
 #include "framework/browser/Channel.h"
 #include "framework/browser/ChannelMessages.h"
 #include "framework/browser/ChildProcess.h"
@@ -77,6 +78,10 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   // UI thread, CefShutdown: closes without asking and ends the renderer.
   void CloseForShutdown();
 
+  // UI thread. The browser's own view (null for a browser made without a
+  // parent view, or once closed).
+  BrowserView* view() const { return view_; }
+
   // Test hooks (UI thread).
   std::vector<CefBrowserConsoleLine> console_lines();
   bool Evaluate(const std::string& frame_element_id, const std::string& script,
@@ -131,6 +136,11 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   void StartClose(bool force);
   void FinishClose();
   void EndRenderer(bool wait_here);
+  // The native window's close request; false without a window to ask.
+  bool AskWindowToClose();
+  void OnWindowGone();
+  void MakeView();
+  void DropView();
 
   const int id_;
   const CefWindowInfo window_info_;
@@ -157,6 +167,8 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   int64 next_request_id_ = 1;
   double zoom_level_ = 0;
   bool hidden_ = false;
+  // Main thread only.
+  BrowserView* view_ = nullptr;
 
   IMPLEMENT_REFCOUNTING(BrowserHostImpl);
   DISALLOW_COPY_AND_ASSIGN(BrowserHostImpl);

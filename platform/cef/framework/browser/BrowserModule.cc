@@ -6,6 +6,7 @@
 #include "framework/FrameworkContext.h"
 #include "framework/FrameworkLog.h"
 #include "framework/FrameworkModule.h"
+#include "framework/browser/BrowserControlCommands.h"
 #include "framework/browser/BrowserHostImpl.h"
 #include "framework/browser/BrowserProcessConfig.h"
 #include "framework/browser/BrowserRegistry.h"
@@ -37,9 +38,11 @@ class BrowserModule : public FrameworkModule {
     if (app) config.handler = app->GetBrowserProcessHandler();
     BrowserProcessConfig::Set(config);
     BrowserRegistry::Get().Open();
+    BrowserControlCommands::Register();
   }
 
   void OnShutdown() override {
+    BrowserControlCommands::Unregister();
     BrowserRegistry& registry = BrowserRegistry::Get();
     registry.Close();
     const auto browsers = registry.All();

@@ -1,0 +1,142 @@
+#include <thread>
+
+#include "BrowserTestEnvironment.h"
+#include "FakeRootWindow.h"
+#include "RootWindowConfig.h"
+#include "RootWindowManager.h"
+#include "gtest/gtest.h"
+
+namespace browser_test {
+namespace {
+
+// Lets the tests register windows they made themselves.
+class TestManager : public client::RootWindowManager {
+ public:
+  explicit TestManager(bool quit_when_last_closed)
+      : client::RootWindowManager(quit_when_last_closed) {}
+
+  scoped_refptr<FakeRootWindow> Add(bool with_extension = false) {
+    scoped_refptr<FakeRootWindow> window(new FakeRootWindow(with_extension));
+    window->SetDelegate(this);
+    OnRootWindowCreated(window);
+    return window;
+  }
+  client::RootWindow::Delegate* delegate() { return this; }
+};
+
+class RootWindowManagerTest : public BrowserTest {};
+
+TEST_F(RootWindowManagerTest, FirstWindowIsActiveAndItsBrowserFollowsWhenCreated) {
+  TestManager manager(false);
+  scoped_refptr<FakeRootWindow> first = manager.Add();
+  EXPECT_EQ(nullptr, manager.GetActiveBrowser());
+
+  CefRefPtr<CefBrowser> first_browser = new FakeBrowser(1);
+  // Still being created: no window answers for its id.
+  EXPECT_EQ(nullptr, manager.GetWindowForBrowser(1));
+  first->SetBrowser(first_browser);
+  manager.delegate()->OnBrowserCreated(first.get(), first_browser);
+  EXPECT_EQ(first_browser, manager.GetActiveBrowser());
+  EXPECT_EQ(first, manager.GetWindowForBrowser(1));
+  EXPECT_EQ(nullptr, manager.GetWindowForBrowser(99));
+
+  // A second window's browser changes nothing until that window becomes key.
+  scoped_refptr<FakeRootWindow> second = manager.Add();
+  CefRefPtr<CefBrowser> second_browser = new FakeBrowser(2);
+  second->SetBrowser(second_browser);
+  manager.delegate()->OnBrowserCreated(second.get(), second_browser);
+  EXPECT_EQ(first_browser, manager.GetActiveBrowser());
+  EXPECT_EQ(second, manager.GetWindowForBrowser(2));
+
+  manager.delegate()->OnRootWindowActivated(second.get());
+  EXPECT_EQ(second_browser, manager.GetActiveBrowser());
+
+  // Losing the active window leaves no active browser, not the other one.
+  second->Close(false);
+  EXPECT_EQ(nullptr, manager.GetActiveBrowser());
+  EXPECT_EQ(nullptr, manager.GetWindowForBrowser(2));
+
+  manager.CloseAllWindows(false);
+  EXPECT_EQ(1, first->close_count());
+}
+
+TEST_F(RootWindowManagerTest, ExtensionWindowNeverBecomesActive) {
+  TestManager manager(false);
+  scoped_refptr<FakeRootWindow> extension = manager.Add(true);
+  CefRefPtr<CefBrowser> browser = new FakeBrowser(5);
+  extension->SetBrowser(browser);
+  manager.delegate()->OnRootWindowActivated(extension.get());
+  manager.delegate()->OnBrowserCreated(extension.get(), browser);
+  EXPECT_EQ(nullptr, manager.GetActiveBrowser());
+
+  // The first normal window is active even though it is not the first window.
+  scoped_refptr<FakeRootWindow> normal = manager.Add();
+  CefRefPtr<CefBrowser> normal_browser = new FakeBrowser(6);
+  normal->SetBrowser(normal_browser);
+  manager.delegate()->OnRootWindowActivated(normal.get());
+  EXPECT_EQ(normal_browser, manager.GetActiveBrowser());
+  manager.CloseAllWindows(true);
+}
+
+TEST_F(RootWindowManagerTest, QuitsOnceWhenTheLastWindowIsGone) {
+  TestManager manager(true);
+  scoped_refptr<FakeRootWindow> first = manager.Add();
+  scoped_refptr<FakeRootWindow> second = manager.Add();
+
+  first->Close(false);
+  PumpPending();
+  EXPECT_EQ(0, loop_.quit_count());
+
+  second->Close(false);
+  ASSERT_TRUE(PumpUntil([this] { return loop_.quit_count() > 0; }));
+  PumpPending();
+  EXPECT_EQ(1, loop_.quit_count());
+}
+
+TEST_F(RootWindowManagerTest, CloseAllFromAnotherThreadClosesEveryWindowOnTheMainThread) {
+  TestManager manager(true);
+  scoped_refptr<FakeRootWindow> first = manager.Add();
+  scoped_refptr<FakeRootWindow> second = manager.Add();
+
+  std::thread([&manager] { manager.CloseAllWindows(true); }).join();
+  // Nothing closes off the main thread.
+  EXPECT_EQ(0, first->close_count());
+
+  ASSERT_TRUE(PumpUntil([this] { return loop_.quit_count() > 0; }));
+  EXPECT_EQ(1, first->close_count());
+  EXPECT_EQ(1, second->close_count());
+  PumpPending();
+  EXPECT_EQ(1, loop_.quit_count());
+
+  // With no windows left, closing all does nothing.
+  manager.CloseAllWindows(true);
+  PumpPending();
+  EXPECT_EQ(1, first->close_count());
+}
+
+TEST_F(RootWindowManagerTest, WindowRegisteredFromAnotherThreadArrivesOnTheMainThread) {
+  TestManager manager(false);
+  scoped_refptr<FakeRootWindow> window;
+  std::thread([&] { window = manager.Add(); }).join();
+  CefRefPtr<CefBrowser> browser = new FakeBrowser(3);
+  window->SetBrowser(browser);
+  ASSERT_TRUE(PumpUntil([&] { return manager.GetWindowForBrowser(3) != nullptr; }));
+  EXPECT_EQ(browser, manager.GetActiveBrowser());
+  manager.CloseAllWindows(false);
+}
+
+TEST(RootWindowConfigTest, DefaultsToAWindowWithControlsAndNoRequestedBounds) {
+  const client::RootWindowConfig config;
+  EXPECT_TRUE(config.with_controls);
+  EXPECT_FALSE(config.with_osr);
+  EXPECT_FALSE(config.with_extension);
+  EXPECT_FALSE(config.initially_hidden);
+  EXPECT_EQ(CefRect(), config.bounds);
+  EXPECT_EQ(CefRect(), config.source_bounds);
+  EXPECT_TRUE(config.close_callback.is_null());
+  // Without a main context there is no main address to start at.
+  EXPECT_EQ("", config.url);
+}
+
+}  // namespace
+}  // namespace browser_test
