@@ -112,7 +112,10 @@ class Framework : public ::testing::Environment {
     char pattern[] = "/tmp/vantir-helper-home-XXXXXX";
     setenv("HOME", mkdtemp(pattern), 1);
     setenv("PLATFORM_PREFERRED_LANGUAGES", "en-US", 1);
-    ASSERT_TRUE(loader_.LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH));
+    // Kept loaded to the end: objects the framework still holds at exit
+    // stay reachable.
+    static CefTestingLibraryLoader* loader = new CefTestingLibraryLoader();
+    ASSERT_TRUE(loader->LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH));
     static char arg0[] = "HelperTests";
     static char* argv[] = {arg0, nullptr};
     CefSettings settings;
@@ -127,7 +130,6 @@ class Framework : public ::testing::Environment {
   }
 
  private:
-  CefTestingLibraryLoader loader_;
   std::unique_ptr<MainMessageLoopStd> loop_;
 };
 
