@@ -46,11 +46,16 @@ bool GetResourceDir(std::string& dir) {
   return true;
 }
 
-bool LoadBinaryResource(const char* resource_name, std::string& resource_data) {
+namespace {
+std::string ResourcePath(const char* resource_name) {
   std::string path;
   GetResourceDir(path);
-  path += "/";
-  path += resource_name;
+  return path + "/" + resource_name;
+}
+}  // namespace
+
+bool LoadBinaryResource(const char* resource_name, std::string& resource_data) {
+  const std::string path = ResourcePath(resource_name);
   std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
   if (!file) return false;
   // Read in 64 KiB pieces.
@@ -61,12 +66,8 @@ bool LoadBinaryResource(const char* resource_name, std::string& resource_data) {
 }
 
 CefRefPtr<CefStreamReader> GetBinaryResourceReader(const char* resource_name) {
-  std::string path;
-  GetResourceDir(path);
-  path += "/";
-  path += resource_name;
   // Null when the file cannot be opened.
-  return CefStreamReader::CreateForFile(path);
+  return CefStreamReader::CreateForFile(ResourcePath(resource_name));
 }
 
 namespace file_util {
