@@ -10,9 +10,38 @@ std::mutex my_runner::m_Runner_lock;
 std::mutex my_runner::m_GetInstance_lock;
 my_runner* my_runner::m_pInstance = nullptr;
 
-my_runner::my_runner() : m_bProtocolLaunch(false) {}
+my_runner::my_runner()
+    : m_bDestroyed(false),
+      m_bProtocolLaunch(false),
+      m_bQuitting(false),
+      m_bEnterClass(false),
+      m_bNativeCloseEnabled(true) {}
 
 my_runner::~my_runner() {}
+
+void my_runner::SetDestory() {
+  if (!m_pInstance) return;
+  m_pInstance->m_bDestroyed = true;
+  delete m_pInstance;
+  m_pInstance = nullptr;
+}
+
+void my_runner::CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>&) {}
+
+void my_runner::setBrowser(CefRefPtr<CefBrowser> browser) { m_pBrowser = browser; }
+
+CefRefPtr<CefBrowser> my_runner::getBrowser() { return m_pBrowser; }
+
+void my_runner::showWindows(int) {}
+
+void my_runner::setWindowIsKey(bool) {}
+
+void my_runner::EnableEnterClass(bool enter) {
+  m_bEnterClass = enter;
+  m_bNativeCloseEnabled = !enter;
+}
+
+void my_runner::EnableNativeClose(bool enable) { m_bNativeCloseEnabled = enable; }
 
 my_runner* my_runner::GetInstance(bool create) {
   if (m_pInstance || !create) return m_pInstance;
