@@ -21,3 +21,12 @@ void ClientApplication::terminate(id) {
   ClientAppDelegate* delegate = dynamic_cast<ClientAppDelegate*>(this->delegate());
   if (delegate) delegate->tryToTerminateApplication(this);
 }
+
+void ClientApplication::accessibilitySetValue_forAttribute(id value, NSString* attribute) {
+  if (attribute && attribute->isEqualToString(NSString::stringWithUTF8String("AXEnhancedUserInterface"))) {
+    ClientAppDelegate* delegate = dynamic_cast<ClientAppDelegate*>(this->delegate());
+    NSNumber* number = dynamic_cast<NSNumber*>(value);
+    if (delegate) delegate->enableAccessibility(number && number->integerValue() == 1);
+  }
+  NSApplication::accessibilitySetValue_forAttribute(value, attribute);
+}

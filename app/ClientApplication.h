@@ -13,6 +13,8 @@ class ClientApplication : public NSApplication {
 
   void sendEvent(NSEvent* event) override;
   void terminate(id sender) override;
+  // Assistive tools switch the browser's accessibility through this attribute.
+  void accessibilitySetValue_forAttribute(id value, NSString* attribute) override;
 
  private:
   BOOL handlingSendEvent_ = NO;

@@ -1,4 +1,5 @@
 // Entry of the main program: the whole life of the browser process.
+#include <csignal>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -146,4 +147,9 @@ int RunMain(int argc, char* argv[]) {
 }  // namespace
 }  // namespace client
 
-int main(int argc, char* argv[]) { return client::RunMain(argc, argv); }
+int main(int argc, char* argv[]) {
+  // A peer that hangs up (a helper, the control socket, a room server) must
+  // surface as a write error, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  return client::RunMain(argc, argv);
+}

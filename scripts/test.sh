@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test twice: once plain,
-# once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once with AddressSanitizer and UndefinedBehaviorSanitizer; the thread tests
+# run a third time under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,10 @@ run_suite() {
 run_suite build-test
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DVANTIR_SANITIZE=address,undefined -DVANTIR_BUILD_BENCH=OFF
+
+# Only the programs marked for it: the rest gains nothing from the slower build.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
+  -DVANTIR_SANITIZE=thread -DVANTIR_BUILD_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target tsan_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 300 -L tsan --no-tests=ignore)
