@@ -3,6 +3,7 @@
 #include "AppKit/NSWindow.h"
 #include "MainContext.h"
 #include "MainMessageLoop.h"
+#include "RootWindowDelegate.h"
 #include "RootWindowMac.h"
 #include "RootWindowManager.h"
 #include "easylogging++.h"
@@ -32,10 +33,10 @@ scoped_refptr<RootWindow> RootWindow::GetForBrowser(int browser_id) {
 }
 
 scoped_refptr<RootWindow> RootWindow::GetForNSWindow(NSWindow* window) {
-  if (!window || !window->delegate()) return nullptr;
-  // Only a root window's own window delegate knows its root window; until
-  // that delegate exists every other delegate (alerts, panels) answers null.
-  return nullptr;
+  if (!window) return nullptr;
+  // Alerts and panels have delegates of other kinds.
+  RootWindowDelegate* delegate = dynamic_cast<RootWindowDelegate*>(window->delegate());
+  return delegate ? delegate->root_window() : nullptr;
 }
 
 void DeleteOnMainThread::Destruct(const RootWindow* window) {

@@ -1,15 +1,32 @@
-// The native root window.
+// The native root window: an NSWindow with the product's title, an optional
+// toolbar strip and the browser view below it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "BrowserWindow.h"
 #include "RootWindow.h"
+
+class MyNSButton;
+class NSTextField;
+class NSView;
+class NSWindow;
+class RootWindowDelegate;
 
 namespace client {
 
-class RootWindowMac : public RootWindow {
+class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
  public:
+  // Height of the toolbar strip above the browser.
+  static constexpr int kToolbarHeight = 32;
+
   RootWindowMac();
 
-  void Init(Delegate* delegate, const RootWindowConfig& config,
+  // RootWindow
+  void Init(RootWindow::Delegate* delegate, const RootWindowConfig& config,
             const CefBrowserSettings& settings) override;
   void Show(ShowMode mode) override;
   void ToggleFullscreen(bool fullscreen, bool unused) override;
@@ -35,12 +52,77 @@ class RootWindowMac : public RootWindow {
   void SetWindowMinSize(int width, int height) override;
   void SetCefWindowState(tagCEFWINSTATEINFO state) override;
 
+  // BrowserWindow::Delegate
+  void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBrowserWindowDestroyed() override;
+  void OnSetAddress(const std::string& url) override;
+  void OnSetTitle(const std::string& title) override;
+  void OnSetFullscreen(bool fullscreen) override;
+  void OnAutoResize(const CefSize& new_size) override;
+  void OnSetLoadingState(bool isLoading, bool canGoBack, bool canGoForward) override;
+  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>& regions) override;
+  void OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request, bool user_gesture,
+                      bool is_redirect) override;
+
+  // What the window delegate reads and changes; main thread.
+  NSWindow* window() const { return window_; }
+  BrowserWindow* browser_window() const { return browser_window_.get(); }
+  RootWindow::Delegate* owner() const { return delegate_; }
+  std::string current_url() const;
+  NSView* load_anim_view() const { return load_anim_view_; }
+  bool with_controls() const { return with_controls_; }
+  bool frameless() const { return frameless_; }
+  bool normal_style() const { return normal_style_; }
+  int min_width() const { return min_width_; }
+  int min_height() const { return min_height_; }
+  int max_width() const { return max_width_; }
+  int max_height() const { return max_height_; }
+  // The window delegate's clean-up once the native window has closed.
+  // The native window is closing now; OnNativeWindowClosed follows later.
+  void OnNativeWindowClosing() { window_closing_ = true; }
+  void OnNativeWindowClosed();
+
  private:
   ~RootWindowMac() override;
 
-  RootWindowConfig config_;
+  void CreateBrowserWindow(const std::string& startup_url);
+  void CreateRootWindow(const CefBrowserSettings& settings, bool initially_hidden);
+  void CreateToolbar(NSView* content_view, int content_height);
+  RootWindowDelegate* window_delegate() const;
+  // Shows or hides the title bar and its buttons (normal or class style).
+  void ApplyTitleBarStyle(bool normal);
+  void SendFullscreenEvent(bool fullscreen);
+
+  bool with_controls_;
+  bool with_osr_;
+  bool with_extension_;
+  bool is_popup_;
+  CefRect start_rect_;
+  std::unique_ptr<BrowserWindow> browser_window_;
   bool initialized_;
+  NSWindow* window_;
+  MyNSButton* back_button_;
+  MyNSButton* forward_button_;
+  MyNSButton* reload_button_;
+  MyNSButton* home_button_;
+  NSTextField* url_textfield_;
+  NSView* load_anim_view_;
   bool window_destroyed_;
+  bool window_closing_ = false;
+  bool browser_destroyed_;
+  bool normal_style_;
+  bool small_class_;
+  bool frameless_;
+  // Shared with the address-pipe writer.
+  mutable std::mutex url_lock_;
+  std::string current_url_;
+  int32_t min_width_;
+  int32_t min_height_;
+  int32_t max_width_;
+  int32_t max_height_;
+
+  DISALLOW_COPY_AND_ASSIGN(RootWindowMac);
 };
 
 }  // namespace client

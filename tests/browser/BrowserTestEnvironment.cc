@@ -37,6 +37,8 @@ void BrowserTest::SetUpTestSuite() {
   if (g_initialized) return;
   CefSettings settings;
   settings.no_sandbox = 1;
+  settings.browser_subprocess_path =
+      VANTIR_BUNDLE_DIR "/Contents/Frameworks/Vantir Helper.app/Contents/MacOS/Vantir Helper";
   const char* home = getenv("HOME");
   settings.log_file = std::string(home ? home : "/tmp") + "/browser_tests.log";
   char program[] = "browser_tests";

@@ -17,13 +17,12 @@ namespace {
 // Just enough context for the first window to be made.
 class FakeMainContext : public client::MainContext {
  public:
-  FakeMainContext() : manager_(new client::RootWindowManager(false)) {}
-  ~FakeMainContext() override { manager_->CloseAllWindows(true); }
+  FakeMainContext() : manager_(new client::RootWindowManager(true)) {}
 
-  std::string GetConsoleLogPath() override { return ""; }
+  std::string GetConsoleLogPath() override { return "/tmp/console.log"; }
   std::string GetDownloadPath(const std::string&) override { return ""; }
   std::string GetAppWorkingDirectory() override { return ""; }
-  std::string GetMainURL() override { return "http://main.example/"; }
+  std::string GetMainURL() override { return "about:blank"; }
   cef_color_t GetBackgroundColor() override { return 0; }
   bool UseViews() override { return false; }
   bool UseWindowlessRendering() override { return false; }
@@ -88,6 +87,13 @@ TEST_P(ClientAppDelegateMenuTest, LoadsTheLanguagesMenuAndKeepsOffscreenItemsOnl
 
   // No key window: a test item does nothing.
   tests_item->submenu()->performActionForItemAtIndex(0);
+
+  // The first window is real: it goes before the manager does.
+  // Closed before its browser exists, as a quit at start-up does.
+  client::RootWindowManager* manager = context.GetRootWindowManager();
+  const int quits = loop_.quit_count();
+  manager->CloseAllWindows(true);
+  EXPECT_TRUE(PumpUntil([&] { return loop_.quit_count() > quits; }));
 
   app->setDelegate(nullptr);
   app->setMainMenu(nullptr);

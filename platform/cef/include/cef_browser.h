@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "include/cef_base.h"
+#include "include/cef_extension.h"
 #include "include/cef_frame.h"
 #include "include/cef_process_message.h"
 #include "include/cef_request_context.h"
@@ -81,4 +82,13 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SetZoomLevel(double zoom_level) = 0;
   virtual void WasHidden(bool hidden) = 0;
   virtual bool IsWindowRenderingDisabled() = 0;
+  // UI thread. While disabled, the page cannot change the mouse cursor.
+  virtual void SetMouseCursorChangeDisabled(bool disabled) = 0;
+  virtual bool IsMouseCursorChangeDisabled() = 0;
+  // UI thread. While enabled, the page's preferred size within the bounds is
+  // reported to the display handler's OnAutoResize.
+  virtual void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
+                                    const CefSize& max_size) = 0;
+  // The extension this browser hosts; null for an ordinary page.
+  virtual CefRefPtr<CefExtension> GetExtension() = 0;
 };

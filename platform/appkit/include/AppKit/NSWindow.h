@@ -27,6 +27,7 @@ enum : NSWindowStyleMask {
   NSWindowStyleMaskMiniaturizable = 1 << 2,
   NSWindowStyleMaskResizable = 1 << 3,
   NSWindowStyleMaskTexturedBackground = 1 << 8,
+  NSWindowStyleMaskUnifiedTitleAndToolbar = 1 << 12,
   NSWindowStyleMaskFullScreen = 1 << 14,
   NSWindowStyleMaskFullSizeContentView = 1 << 15,
   // The older names.
@@ -36,6 +37,7 @@ enum : NSWindowStyleMask {
   NSMiniaturizableWindowMask = NSWindowStyleMaskMiniaturizable,
   NSResizableWindowMask = NSWindowStyleMaskResizable,
   NSTexturedBackgroundWindowMask = NSWindowStyleMaskTexturedBackground,
+  NSUnifiedTitleAndToolbarWindowMask = NSWindowStyleMaskUnifiedTitleAndToolbar,
   NSFullScreenWindowMask = NSWindowStyleMaskFullScreen,
   NSFullSizeContentViewWindowMask = NSWindowStyleMaskFullSizeContentView,
 };

@@ -798,6 +798,25 @@ bool BrowserHostImpl::IsWindowRenderingDisabled() {
   return window_info_.windowless_rendering_enabled != 0;
 }
 
+void BrowserHostImpl::SetMouseCursorChangeDisabled(bool disabled) {
+  std::lock_guard<std::mutex> guard(lock_);
+  cursor_change_disabled_ = disabled;
+}
+
+bool BrowserHostImpl::IsMouseCursorChangeDisabled() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return cursor_change_disabled_;
+}
+
+// Pages report no preferred size here, so the bounds are only kept.
+void BrowserHostImpl::SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
+                                           const CefSize& max_size) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto_resize_enabled_ = enabled;
+  auto_resize_min_ = min_size;
+  auto_resize_max_ = max_size;
+}
+
 // ---- Any thread ----
 
 void BrowserHostImpl::ExecuteJavaScriptIn(int64 frame_id, const std::string& code,

@@ -68,6 +68,11 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   void SetZoomLevel(double zoom_level) override;
   void WasHidden(bool hidden) override;
   bool IsWindowRenderingDisabled() override;
+  void SetMouseCursorChangeDisabled(bool disabled) override;
+  bool IsMouseCursorChangeDisabled() override;
+  void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
+                            const CefSize& max_size) override;
+  CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
 
   // Any thread.
   void PostNavigate(int64 frame_id, const std::string& url, cef_transition_type_t transition);
@@ -167,6 +172,10 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   int64 next_request_id_ = 1;
   double zoom_level_ = 0;
   bool hidden_ = false;
+  bool cursor_change_disabled_ = false;
+  bool auto_resize_enabled_ = false;
+  CefSize auto_resize_min_;
+  CefSize auto_resize_max_;
   // Main thread only.
   BrowserView* view_ = nullptr;
 

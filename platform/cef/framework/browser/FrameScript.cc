@@ -46,6 +46,10 @@ class FramePageHost : public PageHost {
 
   bool FocusElement(const std::string& id) override { return frame_->Focus(id); }
 
+  bool PostToPlugin(const std::string& element_id, const std::string& json) override {
+    return frame_->PostToPlugin(element_id, json);
+  }
+
   std::string GetLocation() override { return frame_->GetURL().ToString(); }
   void Navigate(const std::string& url) override { frame_->NavigateTo(url); }
   bool OpenWindow(const std::string& url, const std::string& /*target*/) override {
@@ -88,6 +92,10 @@ bool FrameScript::EvaluateAsJson(const std::string& code, std::string* out) {
     return false;
   }
   return world_->EvaluateAsJson(code, out);
+}
+
+void FrameScript::DispatchPluginMessage(const std::string& element_id, const std::string& json) {
+  if (world_) world_->DispatchMessageEvent(element_id, json);
 }
 
 void FrameScript::Dispose() {

@@ -27,6 +27,8 @@ class FrameScript {
   // The completion value as JSON (undefined as null), or the exception's
   // text; false for an exception.
   bool EvaluateAsJson(const std::string& code, std::string* out);
+  // A plug-in instance's message to its element's handlers.
+  void DispatchPluginMessage(const std::string& element_id, const std::string& json);
   // The context is released; later calls do nothing.
   void Dispose();
 

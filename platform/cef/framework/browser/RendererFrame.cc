@@ -80,6 +80,7 @@ void RendererFrame::ReleaseDocument() {
   children_.clear();
   pending_children_.clear();
   for (const auto& entry : children) entry.second->Unload();
+  plugins_.DestroyAll();
   CefRefPtr<CefRenderProcessHandler> handler = runtime_->handler();
   CefRefPtr<CefV8Context> context = script_ ? script_->context() : nullptr;
   if (handler && context) handler->OnContextReleased(browser_.get(), this, context);
@@ -122,11 +123,27 @@ void RendererFrame::ContinueDocument() {
       RunScript(element.text, url_, 1);
     } else if (element.tag == "iframe" && !element.Attribute("src").empty()) {
       RequestChild(element);
+    } else if (FramePlugins::IsPluginElement(element)) {
+      CreatePlugin(element);
     }
   }
   if (generation != generation_) return;
   scripts_done_ = true;
   MaybeFinish();
+}
+
+void RendererFrame::CreatePlugin(const HtmlElement& element) {
+  CefRefPtr<RendererFrame> self(this);
+  const int64 generation = generation_;
+  plugins_.Create(browser_->GetIdentifier(), element,
+                  [self, generation](const std::string& element_id, const std::string& json) {
+                    if (self->generation_ != generation || !self->script_) return;
+                    self->script_->DispatchPluginMessage(element_id, json);
+                  });
+}
+
+bool RendererFrame::PostToPlugin(const std::string& element_id, const std::string& json) {
+  return plugins_.Post(element_id, json);
 }
 
 void RendererFrame::RequestChild(const HtmlElement& element) {

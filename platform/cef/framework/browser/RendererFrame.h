@@ -1,8 +1,9 @@
 // A frame in the renderer: its current document, the script world over it,
 // and the sub-frames of its iframe elements. Loading a document runs its
 // scripts in order (a script's src is fetched through the browser process)
-// and asks for its sub-frames; the frame is finished when its scripts ran and
-// its sub-frames finished. Renderer main thread.
+// and asks for its sub-frames and plug-in instances (in document order); the
+// frame is finished when its scripts ran and its sub-frames finished.
+// Renderer main thread.
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "framework/LiveObject.h"
 #include "framework/browser/ChannelMessages.h"
 #include "framework/browser/HtmlDocument.h"
+#include "framework/plugin/FramePlugins.h"
 #include "include/cef_frame.h"
 
 namespace cef_framework {
@@ -69,6 +71,8 @@ class RendererFrame : public CefFrame, private LiveObject {
   const HtmlElement* FindElement(const std::string& element_id) const;
   bool Focus(const std::string& element_id);
   void NavigateTo(const std::string& url);
+  // element.postMessage on a plug-in element; false when it has no instance.
+  bool PostToPlugin(const std::string& element_id, const std::string& json);
   void OpenWindow(const std::string& url);
   // `url` resolved against the document's address.
   std::string Resolve(const std::string& url) const;
@@ -84,6 +88,7 @@ class RendererFrame : public CefFrame, private LiveObject {
   void ReleaseDocument();
   void ContinueDocument();
   void RequestChild(const HtmlElement& element);
+  void CreatePlugin(const HtmlElement& element);
   void ChildFinished(int64 token);
   void MaybeFinish();
   void SendTitle();
@@ -102,6 +107,7 @@ class RendererFrame : public CefFrame, private LiveObject {
   HtmlDocument document_;
   std::string title_;
   std::unique_ptr<FrameScript> script_;
+  FramePlugins plugins_;
   // Each document gets a new number; answers for older ones are dropped.
   int64 generation_ = 0;
   size_t cursor_ = 0;

@@ -12,6 +12,9 @@
 #include "framework/browser/RendererBrowser.h"
 #include "framework/browser/RendererFrame.h"
 #include "framework/browser/RendererRuntime.h"
+#include "framework/plugin/PluginClient.h"
+#include "framework/plugin/PluginProcessMain.h"
+#include "framework/plugin/PluginSwitches.h"
 
 namespace cef_framework {
 
@@ -63,8 +66,13 @@ int RendererMain::ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> appl
   if (application) application->OnBeforeCommandLineProcessing(type, line.get());
   line->SetReadOnly(true);
   RegisterCustomSchemes(application);
+  if (type == kPpapiProcessType) {
+    const int exit_code = PluginProcessMain::Run(own, ChannelDescriptor(own));
+    FrameworkLog::Close();
+    return exit_code;
+  }
   if (type != kRendererProcessType) {
-    // Plug-in, GPU and utility processes have nothing to do yet.
+    // GPU and utility processes have nothing to do yet.
     FrameworkLog::Close();
     return 0;
   }
@@ -78,6 +86,7 @@ int RendererMain::ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> appl
   }
   TaskRouter& tasks = FrameworkContext::Get().tasks();
   tasks.Start();
+  PluginClient::Get().Configure(own->GetSwitchValue(kPluginBrokerSwitch).ToString());
   int exit_code = 0;
   {
     CefRefPtr<CefRenderProcessHandler> handler =
@@ -85,6 +94,7 @@ int RendererMain::ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> appl
     RendererRuntime runtime(fd, handler);
     exit_code = runtime.Run();
   }
+  PluginClient::Get().Shutdown();
   tasks.Stop();
   FrameworkContext::Get().global_command_line().Release();
   FrameworkLog::Close();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/plugin/EmbedScript.h"
 #include "framework/script/DukText.h"
 #include "framework/script/ScriptWorld.h"
 #include "framework/script/ScriptWorldState.h"
@@ -12,6 +13,9 @@ namespace {
 
 const char kElementIdKey[] = "\xFF" "cefElementId";
 const char kAttributesKey[] = "\xFF" "cefAttributes";
+// Element objects by id: the same object each time, so what the page keeps
+// on one (message listeners) stays.
+const char kElementCache[] = "elementCache";
 
 struct ConsoleLevel {
   const char* name;
@@ -103,7 +107,10 @@ void PageGlobals::InstallDocument(duk_context* ctx) {
   PutFunction(ctx, -1, "getAttribute", &PageGlobals::ElementGetAttribute, 1);
   PutFunction(ctx, -1, "focus", &PageGlobals::ElementFocus, 0);
   duk_put_prop_string(ctx, -2, "elementPrototype");
+  duk_push_bare_object(ctx);
+  duk_put_prop_string(ctx, -2, kElementCache);
   duk_pop(ctx);
+  EmbedScript::InstallPrototype(ctx);
 
   duk_push_global_object(ctx);
   duk_push_object(ctx);
@@ -211,16 +218,34 @@ void PageGlobals::PushElement(duk_context* ctx, const PageElement& element) {
   duk_put_prop_string(ctx, -2, kAttributesKey);
 }
 
-duk_ret_t PageGlobals::GetElementById(duk_context* ctx) {
-  {
-    PageHost* host = HostOf(ctx);
-    PageElement element;
-    if (host && host->FindElement(ArgumentText(ctx, 0), &element)) {
-      PushElement(ctx, element);
-    } else {
-      duk_push_null(ctx);
-    }
+bool PageGlobals::PushElementById(duk_context* ctx, const std::string& id) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, kElementCache);
+  duk_remove(ctx, -2);
+  PushUtf8(ctx, id);
+  if (duk_get_prop(ctx, -2)) {
+    duk_remove(ctx, -2);
+    return true;
   }
+  duk_pop(ctx);
+  PageHost* host = HostOf(ctx);
+  PageElement element;
+  if (!host || !host->FindElement(id, &element)) {
+    duk_pop(ctx);
+    duk_push_null(ctx);
+    return false;
+  }
+  PushElement(ctx, element);
+  if (EmbedScript::IsEmbed(element)) EmbedScript::Decorate(ctx, -1, element.id);
+  PushUtf8(ctx, id);
+  duk_dup(ctx, -2);
+  duk_put_prop(ctx, -4);
+  duk_remove(ctx, -2);
+  return true;
+}
+
+duk_ret_t PageGlobals::GetElementById(duk_context* ctx) {
+  PushElementById(ctx, ArgumentText(ctx, 0));
   return 1;
 }
 

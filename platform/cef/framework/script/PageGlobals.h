@@ -1,9 +1,12 @@
 // The fixed globals of a page: window and self, console, document.title and
-// document.getElementById, location, window.open, alert, confirm and prompt.
+// document.getElementById (plug-in elements included), location, window.open,
+// alert, confirm and prompt.
 // They reach the document through the world's PageHost.
 #pragma once
 
 #include <duktape.h>
+
+#include <string>
 
 namespace cef_framework {
 
@@ -13,6 +16,9 @@ class PageGlobals {
  public:
   // Inside a protected call, before any page script.
   static void Install(duk_context* ctx);
+  // Pushes the document's element with this id (the same object each
+  // time), or null (false).
+  static bool PushElementById(duk_context* ctx, const std::string& id);
 
  private:
   static void InstallConsole(duk_context* ctx);

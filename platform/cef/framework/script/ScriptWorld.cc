@@ -1,5 +1,6 @@
 #include "framework/script/ScriptWorld.h"
 
+#include "framework/plugin/EmbedScript.h"
 #include "framework/script/ScriptWorldState.h"
 #include "framework/script/V8ContextImpl.h"
 #include "framework/script/V8ExceptionImpl.h"
@@ -37,6 +38,10 @@ bool ScriptWorld::Run(const std::string& code, const std::string& script_url, in
 
 bool ScriptWorld::EvaluateAsJson(const std::string& code, std::string* out) {
   return state_->EvaluateAsJson(code, out);
+}
+
+void ScriptWorld::DispatchMessageEvent(const std::string& element_id, const std::string& json) {
+  EmbedScript::Dispatch(state_.get(), element_id, json);
 }
 
 int ScriptWorld::PendingTimerCount() const { return state_->timers().PendingCount(); }

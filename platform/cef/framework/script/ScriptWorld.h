@@ -58,6 +58,12 @@ class PageHost {
   // window.open(url, target); false makes it return null.
   virtual bool OpenWindow(const std::string& url, const std::string& target) = 0;
 
+  // element.postMessage(value) on a plug-in element, the value as JSON;
+  // false when the element hosts no instance.
+  virtual bool PostToPlugin(const std::string& /*element_id*/, const std::string& /*json*/) {
+    return false;
+  }
+
   virtual void Alert(const std::string& /*message*/) {}
   virtual bool Confirm(const std::string& /*message*/) { return false; }
   // False for a cancelled prompt (it returns null).
@@ -94,6 +100,10 @@ class ScriptWorld {
   // The completion value as JSON (undefined and functions as null), or the
   // exception's text; false when it threw.
   bool EvaluateAsJson(const std::string& code, std::string* out);
+
+  // A message from the plug-in instance of the element with this id (JSON
+  // text) to the element's message handlers.
+  void DispatchMessageEvent(const std::string& element_id, const std::string& json);
 
   // Number of timers set and not yet fired or cleared.
   int PendingTimerCount() const;

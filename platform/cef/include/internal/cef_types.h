@@ -100,3 +100,26 @@ struct CefRect {
   int width = 0;
   int height = 0;
 };
+
+struct CefSize {
+  CefSize() = default;
+  CefSize(int width_arg, int height_arg) : width(width_arg), height(height_arg) {}
+
+  friend bool operator==(const CefSize& a, const CefSize& b) {
+    return a.width == b.width && a.height == b.height;
+  }
+  friend bool operator!=(const CefSize& a, const CefSize& b) { return !(a == b); }
+
+  int width = 0;
+  int height = 0;
+};
+
+// A part of the page that drags the window (draggable) or stays clickable.
+struct CefDraggableRegion {
+  CefDraggableRegion() = default;
+  CefDraggableRegion(const CefRect& bounds_arg, bool draggable_arg)
+      : bounds(bounds_arg), draggable(draggable_arg ? 1 : 0) {}
+
+  CefRect bounds;
+  int draggable = 0;
+};

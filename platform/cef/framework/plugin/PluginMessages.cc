@@ -1,0 +1,89 @@
+#include "framework/plugin/PluginMessages.h"
+
+namespace cef_framework {
+
+namespace {
+
+// Attribute lists longer than this are refused as malformed.
+constexpr uint32_t kMaxAttributes = 4096;
+
+}  // namespace
+
+constexpr PluginMessageKind PluginCreateMessage::kKind;
+constexpr PluginMessageKind PluginDestroyMessage::kKind;
+constexpr PluginMessageKind PluginCreatedMessage::kKind;
+constexpr PluginMessageKind PluginFrameRequestMessage::kKind;
+constexpr PluginMessageKind PluginFrameReplyMessage::kKind;
+
+void PluginCreateMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.I32(browser_id);
+  out.Text(element_id);
+  out.Text(mime);
+  out.U32(static_cast<uint32_t>(attributes.size()));
+  for (const auto& attribute : attributes) {
+    out.Text(attribute.first);
+    out.Text(attribute.second);
+  }
+  out.I32(width);
+  out.I32(height);
+}
+
+bool PluginCreateMessage::Read(WireReader& in) {
+  uint32_t count = 0;
+  if (!in.I64(&key) || !in.I32(&browser_id) || !in.Text(&element_id) || !in.Text(&mime) ||
+      !in.U32(&count) || count > kMaxAttributes) {
+    return false;
+  }
+  attributes.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    std::pair<std::string, std::string> attribute;
+    if (!in.Text(&attribute.first) || !in.Text(&attribute.second)) return false;
+    attributes.push_back(std::move(attribute));
+  }
+  return in.I32(&width) && in.I32(&height);
+}
+
+void PluginValueMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.Text(json);
+}
+
+bool PluginValueMessage::Read(WireReader& in) { return in.I64(&key) && in.Text(&json); }
+
+void PluginDestroyMessage::Write(WireWriter& out) const { out.I64(key); }
+
+bool PluginDestroyMessage::Read(WireReader& in) { return in.I64(&key); }
+
+void PluginCreatedMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.Bool(ok);
+}
+
+bool PluginCreatedMessage::Read(WireReader& in) { return in.I64(&key) && in.Bool(&ok); }
+
+void PluginFrameRequestMessage::Write(WireWriter& out) const {
+  out.I64(request_id);
+  out.I64(key);
+  out.Text(path);
+}
+
+bool PluginFrameRequestMessage::Read(WireReader& in) {
+  return in.I64(&request_id) && in.I64(&key) && in.Text(&path);
+}
+
+void PluginFrameReplyMessage::Write(WireWriter& out) const {
+  out.I64(request_id);
+  out.Bool(ok);
+  out.I32(width);
+  out.I32(height);
+  out.I64(flushes);
+  out.Text(error);
+}
+
+bool PluginFrameReplyMessage::Read(WireReader& in) {
+  return in.I64(&request_id) && in.Bool(&ok) && in.I32(&width) && in.I32(&height) &&
+         in.I64(&flushes) && in.Text(&error);
+}
+
+}  // namespace cef_framework

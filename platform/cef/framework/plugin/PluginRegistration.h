@@ -1,0 +1,34 @@
+// The plug-ins the browser process registered: the switch
+// "register-pepper-plugins" holds "path;mime[,path;mime...]". A path may be
+// followed by more MIME types ("path;mime1;mime2"). MIME types compare
+// without regard to letter case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cef_framework {
+
+struct PluginRegistration {
+  std::string path;
+  // Lower case.
+  std::vector<std::string> mime_types;
+};
+
+class PluginRegistry {
+ public:
+  // Entries without a path or a MIME type are skipped.
+  static std::vector<PluginRegistration> Parse(const std::string& value);
+
+  explicit PluginRegistry(std::vector<PluginRegistration> entries) : entries_(std::move(entries)) {}
+
+  bool empty() const { return entries_.empty(); }
+  // The path registered for `mime` (the first entry that names it); empty
+  // when none.
+  std::string PathFor(const std::string& mime) const;
+
+ private:
+  std::vector<PluginRegistration> entries_;
+};
+
+}  // namespace cef_framework

@@ -1,0 +1,1 @@
+#include "ppapi/c/pp_types.h"

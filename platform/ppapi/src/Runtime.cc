@@ -1,0 +1,124 @@
+#include "Runtime.h"
+
+#include <algorithm>
+
+namespace pp {
+namespace internal {
+
+Runtime& Runtime::Get() {
+  static Runtime runtime;
+  return runtime;
+}
+
+void Runtime::SetLoop(MainLoop* loop) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loop_ = loop;
+}
+
+bool Runtime::PostToMain(std::function<void()> task, int64_t delay_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loop_ && loop_->Post(std::move(task), delay_ms);
+}
+
+bool Runtime::OnMainThread() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loop_ && loop_->IsCurrentThread();
+}
+
+void Runtime::SetModule(Module* module) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  module_ = module;
+}
+
+Module* Runtime::module() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return module_;
+}
+
+PP_Instance Runtime::NextInstanceId() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_instance_++;
+}
+
+PP_Resource Runtime::NextResourceId() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_resource_++;
+}
+
+void Runtime::AddInstance(PP_Instance id, Instance* instance) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  instances_[id] = instance;
+}
+
+void Runtime::RemoveInstance(PP_Instance id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  instances_.erase(id);
+  bound_.erase(id);
+  flushed_.erase(id);
+}
+
+Instance* Runtime::FindInstance(PP_Instance id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = instances_.find(id);
+  return it == instances_.end() ? nullptr : it->second;
+}
+
+void Runtime::SetMessageSink(MessageSink sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+void Runtime::DeliverMessage(PP_Instance id, const Var& message) {
+  MessageSink sink;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink = sink_;
+  }
+  if (sink) sink(id, message);
+}
+
+void Runtime::Bind(PP_Instance id, std::shared_ptr<Surface2D> surface) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (surface)
+    bound_[id] = surface;
+  else
+    bound_.erase(id);
+}
+
+bool Runtime::IsBound(PP_Instance id, const Surface2D* surface) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = bound_.find(id);
+  return it != bound_.end() && it->second.lock().get() == surface;
+}
+
+void Runtime::RecordFlush(PP_Instance id, const Surface2D& surface) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ppapi_host::FlushedImage& image = flushed_[id];
+  image.width = surface.size.width();
+  image.height = surface.size.height();
+  image.flushes++;
+  image.pixels.assign(surface.pixels.begin(), surface.pixels.end());
+  if (native_format_ == PP_IMAGEDATAFORMAT_RGBA_PREMUL) {
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+      std::swap(image.pixels[i], image.pixels[i + 2]);
+  }
+}
+
+bool Runtime::LastFlush(PP_Instance id, ppapi_host::FlushedImage* image) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = flushed_.find(id);
+  if (it == flushed_.end()) return false;
+  if (image) *image = it->second;
+  return true;
+}
+
+bool Runtime::TakeImageFailure() {
+  int count = failing_images_.load();
+  while (count > 0) {
+    if (failing_images_.compare_exchange_weak(count, count - 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace internal
+}  // namespace pp

@@ -1,0 +1,70 @@
+#include "CallbackLink.h"
+
+namespace rzt {
+
+CallbackLink::CallbackLink(IEngineCallback* callback) : callback_(callback) {}
+
+bool CallbackLink::Invoke(Kind kind, const std::function<void(IEngineCallback&)>& call) {
+  if (!Enter(kind)) return false;
+  call(*callback_);
+  Leave(kind);
+  return true;
+}
+
+bool CallbackLink::Answer(int64_t query_id, const std::string& text) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (stopped_ || !answered_.insert(query_id).second) return false;
+  }
+  return Invoke(Kind::kPlain,
+                [&](IEngineCallback& callback) { callback.Result(query_id, text.c_str()); });
+}
+
+bool CallbackLink::RaiseEvent(const std::string& name, const std::string& json) {
+  return Invoke(Kind::kUnderHostLock, [&](IEngineCallback& callback) {
+    callback.DispatchStatusEventAsync(name.c_str(), json.c_str());
+  });
+}
+
+bool CallbackLink::RaiseMessage(const std::string& name, const std::string& payload) {
+  return Invoke(Kind::kUnderHostLock, [&](IEngineCallback& callback) {
+    callback.DispatchMessageSync(name.c_str(), payload.c_str());
+  });
+}
+
+bool CallbackLink::Stop(std::chrono::milliseconds grace) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  stopped_ = true;
+  idle_.wait(hold, [this] { return calls_ == host_lock_calls_; });
+  if (calls_ == 0) return true;
+  return idle_.wait_for(hold, grace, [this] { return calls_ == 0; });
+}
+
+void CallbackLink::StopNow() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  stopped_ = true;
+}
+
+bool CallbackLink::Stopped() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return stopped_;
+}
+
+bool CallbackLink::Enter(Kind kind) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (stopped_) return false;
+  ++calls_;
+  if (kind == Kind::kUnderHostLock) ++host_lock_calls_;
+  return true;
+}
+
+void CallbackLink::Leave(Kind kind) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    --calls_;
+    if (kind == Kind::kUnderHostLock) --host_lock_calls_;
+  }
+  idle_.notify_all();
+}
+
+}  // namespace rzt

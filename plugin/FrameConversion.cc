@@ -1,0 +1,116 @@
+#include "FrameConversion.h"
+
+#include <libyuv.h>
+
+#include <cstring>
+
+#include "SharedFrameLayout.h"
+
+namespace frame_conversion {
+
+namespace {
+
+void FillBlack(uint8_t* at, int64_t pixels) {
+  for (int64_t i = 0; i < pixels; ++i) std::memcpy(at + i * 4, &kOpaqueBlack, 4);
+}
+
+void BoxScale(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, int w, int h) {
+  if (w < 1 || h < 1) return;
+  // The box filter at 1:1 is the identity; the library's row copy is slow
+  // on some machines, so rows are copied here.
+  if (w == sw && h == sh) {
+    for (int r = 0; r < h; ++r)
+      std::memcpy(dst + int64_t{r} * dst_stride, src + int64_t{r} * sw * 4, size_t(w) * 4);
+    return;
+  }
+  libyuv::ARGBScale(src, sw * 4, sw, sh, dst, dst_stride, w, h, libyuv::kFilterBox);
+}
+
+}  // namespace
+
+bool ConvertI420(const FrameData& source, uint64_t data_offset, uint64_t region_size, bool rgba,
+                 FrameData* display) {
+  if (!source.data || !display || data_offset < shared_frame::kHeaderSize) return false;
+  shared_frame::PlaneOffsets at;
+  // The layout check counts from the region's start; the planes start at the header's end.
+  const uint64_t shift = data_offset - shared_frame::kHeaderSize;
+  if (region_size < shift ||
+      !shared_frame::IsUsable(source.width, source.height, source.y_stride, source.u_stride,
+                              source.v_stride, region_size - shift, &at))
+    return false;
+  const uint64_t bytes = uint64_t(source.width) * uint64_t(source.height) * 4;
+  if (!display->Reallocate(source.width, source.height, bytes)) return false;
+  const uint8_t* y = source.data;
+  const uint8_t* u = y + (at.u - at.y);
+  const uint8_t* v = y + (at.v - at.y);
+  auto convert = rgba ? libyuv::I420ToABGR : libyuv::I420ToARGB;
+  return convert(y, source.y_stride, u, source.u_stride, v, source.v_stride, display->data,
+                 source.width * 4, source.width, source.height) == 0;
+}
+
+void ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh) {
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return;
+  int w, h, x, y;
+  if (int64_t{sw} * dh < int64_t{sh} * dw) {
+    w = static_cast<int>(int64_t{sw} * dh / sh);
+    h = dh;
+    x = (dw - w + 1) / 2;
+    y = 0;
+  } else {
+    w = dw;
+    h = static_cast<int>(int64_t{sh} * dw / sw);
+    x = 0;
+    y = (dh - h + 1) / 2;
+  }
+  if (!dst || !src) return;
+  const int64_t row = int64_t{dw} * 4;
+  if (x == 0) {
+    FillBlack(dst, int64_t{y} * dw);
+    FillBlack(dst + (dh - y) * row, int64_t{y} * dw);
+    BoxScale(src, sw, sh, dst + y * row, dw * 4, w, h);
+    return;
+  }
+  BoxScale(src, sw, sh, dst + int64_t{x} * 4, dw * 4, w, h);
+  for (int r = 0; r < dh; ++r) {
+    uint8_t* line = dst + r * row;
+    FillBlack(line, x);
+    FillBlack(line + int64_t{x + w} * 4, dw - (x + w));
+  }
+}
+
+void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh,
+                        FrameData* clip) {
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1 || !dst || !src || !clip) return;
+  int cw, ch, x, y;
+  if (int64_t{dh} * sw < int64_t{dw} * sh) {
+    cw = sw;
+    ch = static_cast<int>(int64_t{dh} * sw / dw);
+    x = 0;
+    y = (sh - ch + 1) / 2;
+  } else {
+    cw = static_cast<int>(int64_t{dw} * sh / dh);
+    ch = sh;
+    x = (sw - cw + 1) / 2;
+    y = 0;
+  }
+  if (cw < 1 || ch < 1) return;
+  if (!clip->Reallocate(cw, ch, uint64_t(cw) * uint64_t(ch) * 4)) return;
+  for (int r = 0; r < ch; ++r)
+    std::memcpy(clip->data + int64_t{r} * cw * 4, src + (int64_t{y + r} * sw + x) * 4,
+                size_t(cw) * 4);
+  BoxScale(clip->data, cw, ch, dst, dw * 4, dw, dh);
+}
+
+void DrawBorder(uint8_t* dst, int dw, int dh) {
+  if (!dst || dw < 1 || dh < 1) return;
+  const int64_t row = int64_t{dw} * 4;
+  FillBlack(dst, dw);
+  FillBlack(dst + (dh - 1) * row, dw);
+  if (dh <= 2) return;
+  for (int r = 1; r < dh - 1; ++r) {
+    FillBlack(dst + r * row, 1);
+    FillBlack(dst + r * row + (dw - 1) * 4, 1);
+  }
+}
+
+}  // namespace frame_conversion

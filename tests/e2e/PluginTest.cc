@@ -1,0 +1,152 @@
+// The real program with its video plug-in: a page embeds it under the
+// registered type, asks it to play a user whose frames the frame producer
+// writes, and the control socket shows what the plug-in drew.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "BundleProcess.h"
+#include "ControlClient.h"
+#include "gtest/gtest.h"
+
+namespace e2e {
+namespace {
+
+const std::string kBundle = VANTIR_BUNDLE_DIR;
+const std::string kProgram = kBundle + "/Contents/MacOS/Vantir";
+const std::string kPlugin =
+    kBundle + "/Contents/Frameworks/plugins/Vidorra.plugin/Contents/MacOS/Vidorra";
+const std::string kProducer =
+    std::string(VANTIR_BUILD_DIR) + "/tools/frame_producer/frame_producer";
+
+// The shared files the producer leaves for a user.
+class SharedFiles {
+ public:
+  explicit SharedFiles(const std::string& user) : user_(user) {}
+  ~SharedFiles() {
+    std::remove(("/tmp/" + user_ + "SHM").c_str());
+    std::remove(("/tmp/" + user_ + "M").c_str());
+  }
+
+ private:
+  std::string user_;
+};
+
+class PluginTest : public ::testing::Test {
+ protected:
+  Json::Value Ask(const Json::Value& request) {
+    Json::Value answer;
+    if (!control_.Send(request, &answer)) return Json::Value();
+    return answer;
+  }
+
+  Json::Value Eval(const std::string& script) {
+    Json::Value request;
+    request["cmd"] = "eval";
+    request["browser"] = browser_;
+    request["script"] = script;
+    return Ask(request)["result"];
+  }
+
+  Json::Value Frame(const std::string& element) {
+    Json::Value request;
+    request["cmd"] = "plugin_frame";
+    request["browser"] = browser_;
+    request["element"] = element;
+    return Ask(request);
+  }
+
+  // The embed's messages as the page got them, once `command` is among them.
+  bool WaitForMessage(const std::string& command, Json::Value* messages) {
+    return WaitFor(
+        [&] {
+          Json::Reader reader;
+          if (!reader.parse(Eval("JSON.stringify(got)").asString(), *messages)) return false;
+          for (const Json::Value& message : *messages) {
+            if (message["command"] == command) return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(30));
+  }
+
+  ControlClient control_;
+  int browser_ = 0;
+};
+
+TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
+  ASSERT_EQ(::access(kPlugin.c_str(), R_OK), 0) << "the video plug-in is not built: " << kPlugin;
+  ASSERT_EQ(::access(kProducer.c_str(), X_OK), 0) << "the frame producer is not built";
+  TempDir home;
+  const std::string user = "8" + std::to_string(::getpid());
+  SharedFiles shared(user);
+  const std::string embed = "tile" + user;
+  const std::string page = home.path() + "/tiles.html";
+  std::ofstream(page) << "<title>tiles</title>"
+                      << "<embed id='" << embed << "' type='application/x-ppapi-release' "
+                      << "width='160' height='120'>"
+                      << "<script>var got = []; var tile = document.getElementById('" << embed
+                      << "'); tile.addEventListener('message', function (event) {"
+                      << " got.push(event.data); });</script>";
+
+  const std::string socket_path = home.path() + "/control.sock";
+  BundleProcess vantir(kProgram, home.path());
+  vantir.SetEnv("PLATFORM_CONTROL_SOCKET", socket_path);
+  ASSERT_TRUE(vantir.Start({}));
+  ASSERT_TRUE(control_.Connect(socket_path)) << ReadFile(vantir.output_path());
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Json::Value request;
+        request["cmd"] = "windows";
+        const Json::Value windows = Ask(request)["windows"];
+        if (windows.size() != 1 || !windows[0]["browser"].isInt()) return false;
+        browser_ = windows[0]["browser"].asInt();
+        return true;
+      },
+      std::chrono::seconds(30)));
+  Eval("location.href = 'file://" + page + "'");
+
+  Json::Value messages;
+  ASSERT_TRUE(WaitForMessage("pluginLoaded", &messages)) << ReadFile(vantir.output_path());
+  // Nothing drawn before playing.
+  EXPECT_FALSE(Frame(embed)["ok"].asBool());
+
+  BundleProcess producer(kProducer, home.path());
+  ASSERT_TRUE(producer.Start({"--user", user, "--width", "64", "--height", "48"}));
+  ASSERT_TRUE(WaitFor([&] { return ::access(("/tmp/" + user + "SHM").c_str(), F_OK) == 0; },
+                      std::chrono::seconds(30)));
+  Eval("tile.postMessage({command: 'playAV', userNumber: '" + user +
+       "', isSelf: false, audioOnly: 0, applyClip: false})");
+  ASSERT_TRUE(WaitForMessage("playFirstFrameNotify", &messages)) << messages;
+  Json::Value complete;
+  complete["command"] = "playAVCompleteNotify";
+  complete["isSucessed"] = true;
+  EXPECT_EQ(messages[1], complete) << messages;
+
+  const Json::Value first = Frame(embed);
+  ASSERT_TRUE(first["ok"].asBool()) << first;
+  EXPECT_EQ(first["width"], 160);
+  EXPECT_EQ(first["height"], 120);
+  const std::string pixels = ReadFile(first["file"].asString());
+  ASSERT_EQ(pixels.size(), 160u * 120u * 4u);
+  bool varied = false;
+  for (size_t i = 0; i + 4 <= pixels.size() && !varied; i += 4) {
+    varied = pixels.compare(i, 3, pixels, 0, 3) != 0;
+  }
+  EXPECT_TRUE(varied) << "the frame is one colour";
+  // The producer keeps the tile moving.
+  EXPECT_TRUE(
+      WaitFor([&] { return Frame(embed)["flushes"].asInt64() > first["flushes"].asInt64(); },
+              std::chrono::seconds(30)));
+
+  producer.Signal(SIGTERM);
+  producer.Wait(std::chrono::seconds(30));
+  vantir.Signal(SIGTERM);
+  EXPECT_EQ(0, vantir.Wait(std::chrono::seconds(30))) << ReadFile(vantir.output_path());
+}
+
+}  // namespace
+}  // namespace e2e

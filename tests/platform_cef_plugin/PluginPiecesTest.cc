@@ -1,0 +1,99 @@
+// The plug-in pieces that need no process: the registration switch, the
+// instance table of the plug-in process and the channel messages.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/plugin/PluginInstances.h"
+#include "framework/plugin/PluginMessages.h"
+#include "framework/plugin/PluginRegistration.h"
+#include "gtest/gtest.h"
+
+namespace cef_framework {
+namespace {
+
+TEST(PluginRegistryTest, FindsThePathOfAMimeType) {
+  struct Case {
+    const char* switch_value;
+    const char* mime;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"a.plugin;application/x-a", "application/x-a", "a.plugin"},
+      {"a.plugin;application/x-a", "Application/X-A", "a.plugin"},
+      {"a.plugin;application/x-a,b.so;application/x-b", "application/x-b", "b.so"},
+      {" a.plugin ; application/x-a ", "application/x-a", "a.plugin"},
+      {"a.plugin;application/x-a;application/x-c", "application/x-c", "a.plugin"},
+      // The first registration of a type wins.
+      {"a.plugin;application/x-a,b.so;application/x-a", "application/x-a", "a.plugin"},
+      {"a.plugin;application/x-a", "application/x-b", ""},
+      {"a.plugin;application/x-a", "", ""},
+      // Entries without a type or a path register nothing.
+      {"a.plugin", "a.plugin", ""},
+      {";application/x-a", "application/x-a", ""},
+      {"", "application/x-a", ""},
+  };
+  for (const Case& c : cases) {
+    const PluginRegistry registry(PluginRegistry::Parse(c.switch_value));
+    EXPECT_EQ(registry.PathFor(c.mime), c.path) << c.switch_value << " / " << c.mime;
+  }
+  EXPECT_TRUE(PluginRegistry(PluginRegistry::Parse("a.plugin,;x")).empty());
+}
+
+class PluginInstancesTest : public ::testing::Test {
+ protected:
+  PluginInstances instances_{
+      [this](int64_t key, const std::string& json) { sent_.emplace_back(key, json); }};
+  std::vector<std::pair<int64_t, std::string>> sent_;
+};
+
+TEST_F(PluginInstancesTest, MessagesPostedDuringCreationFollowIt) {
+  instances_.OnInstanceMessage(7, "\"first\"");
+  instances_.OnInstanceMessage(7, "\"second\"");
+  EXPECT_TRUE(sent_.empty());
+  instances_.Created(100, 7);
+  instances_.OnInstanceMessage(7, "\"third\"");
+  const std::vector<std::pair<int64_t, std::string>> expected = {
+      {100, "\"first\""}, {100, "\"second\""}, {100, "\"third\""}};
+  EXPECT_EQ(sent_, expected);
+  EXPECT_EQ(instances_.InstanceFor(100), 7);
+}
+
+TEST_F(PluginInstancesTest, FailedOrRemovedInstancesSendNothing) {
+  instances_.OnInstanceMessage(3, "\"from a failed Init\"");
+  instances_.Created(1, 0);
+  instances_.Created(2, 4);
+  // What the failed creation left does not leak into the next one.
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(instances_.Remove(2), 4);
+  EXPECT_EQ(instances_.Remove(2), 0);
+  EXPECT_EQ(instances_.InstanceFor(1), 0);
+  EXPECT_TRUE(instances_.All().empty());
+}
+
+TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
+  PluginCreateMessage create;
+  create.key = 9;
+  create.browser_id = 2;
+  create.element_id = "tile1001";
+  create.mime = "application/x-a";
+  create.attributes = {{"id", "tile1001"}, {"type", "application/x-a"}, {"b", ""}, {"a", "1"}};
+  create.width = 640;
+  create.height = 360;
+  const std::string payload = EncodePluginPayload(create);
+  PluginCreateMessage read;
+  ASSERT_TRUE(DecodePluginPayload(payload, &read));
+  EXPECT_EQ(read.key, 9);
+  EXPECT_EQ(read.browser_id, 2);
+  EXPECT_EQ(read.element_id, "tile1001");
+  EXPECT_EQ(read.attributes, create.attributes);
+  EXPECT_EQ(read.width, 640);
+  EXPECT_EQ(read.height, 360);
+  for (size_t cut : {payload.size() - 1, size_t{12}, size_t{0}}) {
+    EXPECT_FALSE(DecodePluginPayload(payload.substr(0, cut), &read)) << cut;
+  }
+  EXPECT_FALSE(DecodePluginPayload(payload + "x", &read));
+}
+
+}  // namespace
+}  // namespace cef_framework

@@ -1,0 +1,403 @@
+// Pages that embed the tests' echo plug-in, in a real browser process with
+// real renderer and plug-in processes: messages both ways, the view size,
+// the "plugin_frame" control request, embeds that host nothing, and a
+// plug-in process that dies.
+#include <json/json.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlReply.h"
+#include "ControlServer.h"
+#include "gtest/gtest.h"
+#include "include/cef_app.h"
+#include "include/cef_client.h"
+#include "include/cef_task.h"
+#include "testing/BrowserTestHooks.h"
+#include "testing/CefTestingLibraryLoader.h"
+
+namespace {
+
+const char kEchoMime[] = "application/x-test-echo";
+
+std::string g_dir;
+
+class PluginTestApp : public CefApp, public CefBrowserProcessHandler {
+ public:
+  CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override {
+    if (!process_type.empty()) return;
+    command_line->AppendSwitch("ppapi-out-of-process");
+    command_line->AppendSwitchWithValue(
+        "register-pepper-plugins",
+        std::string("other.plugin;application/x-other,") + ECHO_PLUGIN_PATH + ";" + kEchoMime);
+  }
+  void OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) override {
+    if (command_line->GetSwitchValue("type") == "ppapi") {
+      plugin_launches_.push_back(command_line->GetSwitchValue("plugin-path").ToString());
+      if (!CefCurrentlyOn(TID_IO)) launches_off_io_++;
+    }
+  }
+
+  // The plug-in path of each plug-in process launch.
+  std::vector<std::string> plugin_launches_;
+  // Plug-in processes are launched on the IO thread.
+  int launches_off_io_ = 0;
+
+ private:
+  IMPLEMENT_REFCOUNTING(PluginTestApp);
+};
+
+PluginTestApp* g_app = nullptr;
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    CefDoMessageLoopWork();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  Json::Reader reader;
+  if (!reader.parse(text, value)) return Json::Value("unparsed: " + text);
+  return value;
+}
+
+class PluginEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/cef-plugin-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    g_dir = pattern;
+    ASSERT_TRUE(loader_.LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH));
+    CefSettings settings;
+    settings.no_sandbox = 1;
+    settings.browser_subprocess_path = CEF_TEST_HELPER_PATH;
+    settings.log_file = g_dir + "/framework.log";
+    settings.log_severity = LOGSEVERITY_INFO;
+    app_ = new PluginTestApp();
+    g_app = app_.get();
+    static char program[] = "platform_cef_plugin_tests";
+    static char* argv[] = {program, nullptr};
+    ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, app_.get(), nullptr));
+  }
+
+  void TearDown() override {
+    CefShutdown();
+    EXPECT_EQ(cef_testing::UnreapedChildren(), 0);
+    app_ = nullptr;
+    g_app = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(g_dir, ignored);
+  }
+
+ private:
+  CefTestingLibraryLoader loader_;
+  CefRefPtr<PluginTestApp> app_;
+};
+
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PluginEnvironment);
+
+class PageClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { browser_ = browser; }
+  void OnBeforeClose(CefRefPtr<CefBrowser> /*browser*/) override { closed_ = true; }
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> /*browser*/, bool is_loading, bool,
+                            bool) override {
+    if (!is_loading) ++loads_;
+  }
+
+  CefRefPtr<CefBrowser> browser_;
+  bool closed_ = false;
+  int loads_ = 0;
+
+ private:
+  IMPLEMENT_REFCOUNTING(PageClient);
+};
+
+// Every message an embed gets lands in window.got[id].
+const char kCollector[] =
+    "<script>var got = {};"
+    "function collect(id) { got[id] = [];"
+    "  document.getElementById(id).addEventListener('message',"
+    "      function (event) { got[id].push(event.data); }); }"
+    "</script>";
+
+class PluginProcessTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const CefRefPtr<PageClient>& client : clients_) {
+      if (client->closed_) continue;
+      client->browser_->GetHost()->CloseBrowser(true);
+      EXPECT_TRUE(WaitUntil([&] { return client->closed_; }));
+    }
+  }
+
+  // A browser on a page of `body`, loaded.
+  int Open(const std::string& name, const std::string& body) {
+    const std::string path = g_dir + "/" + name;
+    std::ofstream(path) << "<title>" << name << "</title>" << kCollector << body;
+    CefRefPtr<PageClient> client = new PageClient();
+    CefWindowInfo window_info;
+    CefBrowserSettings settings;
+    if (!CefBrowserHost::CreateBrowserSync(window_info, client.get(), "file://" + path, settings,
+                                           nullptr, nullptr) ||
+        !WaitUntil([&] { return client->loads_ > 0; })) {
+      ADD_FAILURE() << "page " << name << " did not load";
+      return 0;
+    }
+    clients_.push_back(client);
+    return client->browser_->GetIdentifier();
+  }
+
+  static Json::Value Eval(int browser, const std::string& script) {
+    const cef_testing::EvalResult result = cef_testing::Evaluate(browser, script);
+    if (!result.answered || !result.ok) return Json::Value("failed: " + result.text);
+    return Parse(result.text);
+  }
+
+  // The messages the embed got, once there are at least `count`.
+  static Json::Value Received(int browser, const std::string& id, unsigned count) {
+    Json::Value got;
+    WaitUntil([&] {
+      got = Eval(browser, "got['" + id + "']");
+      return got.isArray() && got.size() >= count;
+    });
+    return got;
+  }
+
+  // The control socket's answer to plugin_frame.
+  static Json::Value PluginFrame(const Json::Value& browser, const Json::Value& element) {
+    Json::Value request(Json::objectValue);
+    request["cmd"] = "plugin_frame";
+    request["browser"] = browser;
+    request["element"] = element;
+    Json::Value answer;
+    bool answered = false;
+    platform::ControlServer::HandleLine(Json::FastWriter().write(request),
+                                        platform::ControlReply([&](const Json::Value& value) {
+                                          answer = value;
+                                          answered = true;
+                                        }));
+    EXPECT_TRUE(WaitUntil([&] { return answered; }));
+    return answer;
+  }
+
+  std::vector<CefRefPtr<PageClient>> clients_;
+};
+
+TEST_F(PluginProcessTest, PageAndInstanceTalkBothWays) {
+  const int browser =
+      Open("echo.html",
+           "<embed id='tile1001' type='application/x-test-echo' "
+           "width='64' height='48' data-extra='x'>"
+           "<script>collect('tile1001');"
+           "var e = document.getElementById('tile1001');"
+           "var direct = [];"
+           "e.onmessage = function (event) {"
+           "  if (event.target !== e || event.type !== 'message') throw 'bad event';"
+           "  direct.push(event.data); };"
+           // A throwing listener stops neither the others nor later messages.
+           "e.addEventListener('message', function () { throw new Error('boom'); });"
+           "</script>");
+  ASSERT_NE(browser, 0);
+  // Init (the first attribute is the id), then the view.
+  Json::Value got = Received(browser, "tile1001", 2);
+  ASSERT_EQ(got.size(), 2u) << got;
+  EXPECT_EQ(got[0], Parse("{\"loaded\":\"tile1001\",\"attributes\":5}"));
+  EXPECT_EQ(got[1], Parse("{\"view\":{\"width\":64,\"height\":48}}"));
+
+  // What the page posts, and what comes back inside the echo.
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"\"text\"", "\"text\""},
+      {"42", "42"},
+      {"-2.5", "-2.5"},
+      {"true", "true"},
+      {"false", "false"},
+      {"null", "null"},
+      {"undefined", "null"},
+      {"{\"command\":\"playAV\",\"userNumber\":\"1001\",\"isSelf\":false,\"audioOnly\":0}",
+       "{\"command\":\"playAV\",\"userNumber\":\"1001\",\"isSelf\":false,\"audioOnly\":0}"},
+      {"[1,\"a\",{\"b\":[]}]", "[1,\"a\",{\"b\":[]}]"}};
+  for (const auto& value : values) {
+    Eval(browser, "document.getElementById('tile1001').postMessage(" + value.first + ")");
+  }
+  // A value without a JSON form throws in the page and sends nothing.
+  EXPECT_EQ(Eval(browser,
+                 "var c = {}; c.c = c;"
+                 "try { e.postMessage(c); 'sent'; } catch (error) { 'threw'; }"),
+            "threw");
+  got = Received(browser, "tile1001", 2 + values.size());
+  ASSERT_EQ(got.size(), 2 + values.size()) << got;
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(got[static_cast<int>(2 + i)]["echo"], Parse(values[i].second)) << values[i].first;
+  }
+  EXPECT_EQ(Eval(browser, "direct.length"), Json::Value(static_cast<int>(2 + values.size())));
+
+  // A removed listener hears nothing more; onmessage still does.
+  Eval(browser,
+       "var removed = []; function hear(event) { removed.push(event.data); }"
+       "e.addEventListener('message', hear); e.addEventListener('message', hear);"
+       "e.postMessage('once');");
+  Received(browser, "tile1001", 3 + values.size());
+  Eval(browser, "e.removeEventListener('message', hear); e.postMessage('after');");
+  got = Received(browser, "tile1001", 4 + values.size());
+  EXPECT_EQ(Eval(browser, "removed"), Parse("[{\"echo\":\"once\"}]"));
+  EXPECT_EQ(Eval(browser, "direct[direct.length - 1]"), Parse("{\"echo\":\"after\"}"));
+}
+
+TEST_F(PluginProcessTest, PluginFrameAnswersTheLastFlushedImage) {
+  const int browser = Open("frame.html",
+                           "<embed id='sized' type='application/x-test-echo' width='20' "
+                           "height='12'><embed id='default' type='application/x-test-echo'>"
+                           "<embed id='units' type='application/x-test-echo' width=' 32px' "
+                           "height='50%'><embed id='bad' type='application/x-test-echo' "
+                           "width='-5' height='x'>"
+                           "<script>collect('sized'); collect('default'); collect('units');"
+                           "collect('bad');</script>");
+  ASSERT_NE(browser, 0);
+  Received(browser, "sized", 2);
+  // Missing or unusable sizes fall back to 300 x 150, each on its own.
+  const std::vector<std::pair<std::string, std::string>> views = {
+      {"default", "{\"width\":300,\"height\":150}"},
+      {"units", "{\"width\":32,\"height\":150}"},
+      {"bad", "{\"width\":300,\"height\":150}"}};
+  for (const auto& view : views) {
+    EXPECT_EQ(Received(browser, view.first, 2)[1]["view"], Parse(view.second)) << view.first;
+  }
+
+  const Json::Value answer = PluginFrame(browser, "sized");
+  ASSERT_TRUE(answer["ok"].asBool()) << answer;
+  EXPECT_EQ(answer["width"], 20);
+  EXPECT_EQ(answer["height"], 12);
+  EXPECT_GE(answer["flushes"].asInt(), 1);
+  const std::string pixels = ReadFile(answer["file"].asString());
+  ASSERT_EQ(pixels.size(), 20u * 12u * 4u);
+  // Rows top first; B = x, G = y, R = 0x80, A = 0xFF.
+  for (const auto& point : {std::make_pair(0, 0), std::make_pair(19, 0), std::make_pair(3, 11)}) {
+    const size_t at = (static_cast<size_t>(point.second) * 20 + point.first) * 4;
+    EXPECT_EQ(static_cast<uint8_t>(pixels[at]), point.first);
+    EXPECT_EQ(static_cast<uint8_t>(pixels[at + 1]), point.second);
+    EXPECT_EQ(static_cast<uint8_t>(pixels[at + 2]), 0x80);
+    EXPECT_EQ(static_cast<uint8_t>(pixels[at + 3]), 0xFF);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(answer["file"].asString().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u);
+
+  // Requests that name no instance.
+  const std::vector<std::pair<Json::Value, Json::Value>> refused = {
+      {browser, "missing"}, {browser + 100, "sized"}, {"1", "sized"}, {browser, Json::Value()}};
+  for (const auto& request : refused) {
+    const Json::Value refusal = PluginFrame(request.first, request.second);
+    EXPECT_FALSE(refusal["ok"].asBool()) << refusal;
+    EXPECT_TRUE(refusal["error"].isString()) << refusal;
+  }
+}
+
+TEST_F(PluginProcessTest, EmbedsThatHostNothing) {
+  // Unregistered or registered to a plug-in that is not there, no type, a
+  // failing Init: no instance, no message, and postMessage does nothing.
+  const int browser =
+      Open("nothing.html",
+           "<embed id='unknown' type='application/x-unknown'>"
+           "<object id='untyped'></object>"
+           "<embed id='failing' type='application/x-test-echo' fail='1'>"
+           "<embed id='missing' type='application/x-other'>"
+           "<embed id='upper' type='APPLICATION/X-TEST-ECHO'>"
+           "<script>['unknown', 'untyped', 'failing', 'missing', 'upper'].forEach(function (id) {"
+           "  collect(id); document.getElementById(id).postMessage('hello'); });</script>");
+  ASSERT_NE(browser, 0);
+  // Type names match in any case: this one loads, and its answers come after
+  // everything the others could have sent.
+  EXPECT_EQ(Received(browser, "upper", 3)[2], Parse("{\"echo\":\"hello\"}"));
+  EXPECT_TRUE(PluginFrame(browser, "upper")["ok"].asBool());
+  for (const char* id : {"unknown", "untyped", "failing", "missing"}) {
+    EXPECT_EQ(Eval(browser, std::string("got['") + id + "'].length"), 0) << id;
+    EXPECT_FALSE(PluginFrame(browser, id)["ok"].asBool()) << id;
+  }
+  for (const std::string& path : g_app->plugin_launches_) EXPECT_NE(path, "other.plugin");
+}
+
+TEST_F(PluginProcessTest, ADeadPluginProcessIsNoticedAndReplaced) {
+  const size_t launches = g_app->plugin_launches_.size();
+  const int first = Open("dies.html",
+                         "<embed id='tile' type='application/x-test-echo' width='8' height='8'>"
+                         "<script>collect('tile');</script>");
+  const int second = Open("shares.html",
+                          "<embed id='tile' type='application/x-test-echo' width='4' height='4'>"
+                          "<script>collect('tile');</script>");
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  Received(first, "tile", 2);
+  Received(second, "tile", 2);
+  // One process per plug-in, whichever browsers embed it.
+  EXPECT_LE(g_app->plugin_launches_.size(), launches + 1);
+
+  Eval(first, "document.getElementById('tile').postMessage('exit')");
+  EXPECT_TRUE(WaitUntil([] {
+    return ReadFile(g_dir + "/framework.log").find("instance(s) ended with it") !=
+           std::string::npos;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return !PluginFrame(second, "tile")["ok"].asBool(); }));
+  // The browsers live on; a new embed starts a new process.
+  EXPECT_EQ(Eval(first, "1 + 1"), 2);
+  const size_t before = g_app->plugin_launches_.size();
+  const int third = Open("again.html",
+                         "<embed id='tile' type='application/x-test-echo' width='4' height='4'>"
+                         "<script>collect('tile');</script>");
+  ASSERT_NE(third, 0);
+  Received(third, "tile", 2);
+  EXPECT_EQ(g_app->plugin_launches_.size(), before + 1);
+  EXPECT_EQ(g_app->plugin_launches_.back(), ECHO_PLUGIN_PATH);
+  EXPECT_EQ(g_app->launches_off_io_, 0);
+  EXPECT_TRUE(PluginFrame(third, "tile")["ok"].asBool());
+}
+
+TEST_F(PluginProcessTest, InstancesEndWithTheirPage) {
+  const char kTile[] =
+      "<embed id='tile' type='application/x-test-echo' width='4' height='4'>"
+      "<script>collect('tile');</script>";
+  const int leaving = Open("leaving.html", kTile);
+  const int crashing = Open("crashing.html", kTile);
+  const int staying = Open("staying.html", kTile);
+  ASSERT_NE(staying, 0);
+  for (int browser : {leaving, crashing, staying}) Received(browser, "tile", 2);
+
+  // A new document, and a renderer that dies: their instances go.
+  std::ofstream(g_dir + "/plain.html") << "<title>plain</title>";
+  Eval(leaving, "location.href = 'plain.html'");
+  ASSERT_TRUE(cef_testing::KillRenderer(crashing));
+  for (int browser : {leaving, crashing}) {
+    EXPECT_TRUE(WaitUntil([&] { return !PluginFrame(browser, "tile")["ok"].asBool(); })) << browser;
+  }
+  // The plug-in process serves on.
+  Eval(staying, "document.getElementById('tile').postMessage('still')");
+  EXPECT_EQ(Received(staying, "tile", 3)[2], Parse("{\"echo\":\"still\"}"));
+  EXPECT_TRUE(PluginFrame(staying, "tile")["ok"].asBool());
+}
+
+}  // namespace

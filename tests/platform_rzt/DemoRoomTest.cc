@@ -1,0 +1,124 @@
+// The demo room: its server keeps session tokens out of its log and serves
+// only its own files; its page script asks the bridge and starts the video
+// tile as the page protocol wants.
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NameValueCollection.h>
+#include <duktape.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DemoRoomProcess.h"
+
+namespace {
+
+using rzt_test::DemoRoomProcess;
+using rzt_test::ReadWholeFile;
+
+int Get(int port, const std::string& path, const std::vector<std::pair<std::string, std::string>>& cookies,
+        std::string* body) {
+  Poco::Net::HTTPClientSession session("127.0.0.1", static_cast<Poco::UInt16>(port));
+  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path,
+                                 Poco::Net::HTTPMessage::HTTP_1_1);
+  Poco::Net::NameValueCollection jar;
+  for (const auto& cookie : cookies) jar.add(cookie.first, cookie.second);
+  if (!cookies.empty()) request.setCookies(jar);
+  session.sendRequest(request);
+  Poco::Net::HTTPResponse response;
+  std::istream& in = session.receiveResponse(response);
+  std::ostringstream text;
+  text << in.rdbuf();
+  *body = text.str();
+  return response.getStatus();
+}
+
+TEST(DemoRoomServerTest, LogsSessionCookiesByNameAndServesOnlyItsFiles) {
+  DemoRoomProcess room;
+  const int port = room.WaitForPort();
+  ASSERT_GT(port, 0) << room.Output();
+
+  std::string body;
+  EXPECT_EQ(200, Get(port, "/", {{"PHPSESSID", "tok-secret-1"}, {"JSESSIONID", "tok-secret-1"},
+                                 {"VELMO_YUNYING_ID", "tok-secret-1"}, {"lang", "en"}},
+                     &body));
+  EXPECT_NE(std::string::npos, body.find("<embed id=\"video\""));
+  EXPECT_EQ(200, Get(port, "/room.js?v=2", {}, &body));
+  EXPECT_NE(std::string::npos, body.find("onCefCallback"));
+  for (const char* path : {"/../CMakeLists.txt", "/site/room.js", "/.hidden", "/missing.html",
+                           "/%2e%2e%2fCookieLog.cc"}) {
+    EXPECT_EQ(404, Get(port, path, {}, &body)) << path;
+  }
+
+  const std::string log = room.Output();
+  EXPECT_NE(std::string::npos,
+            log.find("GET / cookies: PHPSESSID JSESSIONID VELMO_YUNYING_ID lang=en")) << log;
+  EXPECT_NE(std::string::npos, log.find("GET /room.js?v=2 cookies: none")) << log;
+  EXPECT_EQ(std::string::npos, log.find("tok-secret")) << log;
+}
+
+// The page script in a script engine, with the few page globals it uses
+// standing in for the browser's.
+class DemoPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = duk_create_heap_default();
+    ASSERT_NE(nullptr, context_);
+    Run(
+        "var sent = [], logs = [], posted = [], listeners = {};"
+        "var window = this;"
+        "var console = { log: function (t) { logs.push(String(t)); } };"
+        "var video = { addEventListener: function (type, fn) { listeners[type] = fn; },"
+        "              postMessage: function (m) { posted.push(JSON.stringify(m)); } };"
+        "var document = { getElementById: function (id) { return id === 'video' ? video : null; } };"
+        "window.cefQuery = function (q) { sent.push(q.request); q.onSuccess('answer'); return 1; };");
+    Run(ReadWholeFile(std::string(VANTIR_SOURCE_DIR) + "/tools/demo_room/site/room.js"));
+  }
+  void TearDown() override {
+    if (context_ != nullptr) duk_destroy_heap(context_);
+  }
+  // Runs `script`; the string value of its result, or the error text.
+  std::string Run(const std::string& script) {
+    if (duk_peval_string(context_, script.c_str()) != 0) {
+      ADD_FAILURE() << "script error: " << duk_safe_to_string(context_, -1);
+    }
+    std::string result = duk_safe_to_string(context_, -1);
+    duk_pop(context_);
+    return result;
+  }
+
+  duk_context* context_ = nullptr;
+};
+
+TEST_F(DemoPageTest, AsksTheBridgeAndTheEngine) {
+  const std::string sent = Run("JSON.stringify(sent)");
+  for (const char* request : {"\"echo:hello\"", "\"event:{\\\"name\\\":\\\"demoEvent\\\"",
+                              "\"KOVPRE.IsWindowMaximized:\"", "\"KOVPRE.TestVersionCheckDone:\""}) {
+    EXPECT_NE(std::string::npos, sent.find(request)) << sent;
+  }
+  EXPECT_EQ("function", Run("typeof window.onCefCallback"));
+  EXPECT_NE(std::string::npos, Run("logs.join('\\n')").find("answer to echo:hello -> answer"));
+}
+
+TEST_F(DemoPageTest, PlaysTheDemoUserOncePluginIsLoaded) {
+  Run("listeners.message({ data: { command: 'playAVCompleteNotify', isSucessed: true } })");
+  EXPECT_EQ("0", Run("posted.length"));
+  Run("listeners.message({ data: { command: 'pluginLoaded' } })");
+  EXPECT_EQ("[\"{\\\"command\\\":\\\"playAV\\\",\\\"userNumber\\\":\\\"demo\\\",\\\"isSelf\\\":false,"
+            "\\\"audioOnly\\\":0,\\\"applyClip\\\":false}\"]",
+            Run("JSON.stringify(posted)"));
+}
+
+TEST_F(DemoPageTest, AnswersShutdownWithAForcedQuit) {
+  Run("onCefCallback({ funcName: 'Shutdown', params: { code: 0 } })");
+  EXPECT_EQ("KOVPRE.QuitApp:{\"native_confirm\":false,\"force_close\":true}",
+            Run("sent[sent.length - 1]"));
+  // Other events are only written to the console.
+  Run("var before = sent.length; onCefCallback({ name: 'x' })");
+  EXPECT_EQ("true", Run("String(sent.length === before)"));
+}
+
+}  // namespace
