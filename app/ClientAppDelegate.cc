@@ -134,9 +134,7 @@ void ClientAppDelegate::testsItemSelected(int command_id) {
 void ClientAppDelegate::enableAccessibility(bool enable) {
   CefRefPtr<CefBrowser> browser = KeyWindowBrowser();
   if (!browser) return;
-  // The framework has no accessibility state to set yet.
-  LOG(INFO) << "Accessibility " << (enable ? "enabled" : "disabled") << " for browser "
-            << browser->GetIdentifier();
+  browser->GetHost()->SetAccessibilityState(enable ? STATE_ENABLED : STATE_DISABLED);
 }
 
 void ClientAppDelegate::menuTestsGetSource(id) { testsItemSelected(32700); }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSString.h"
 #include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "ResourceUtil.h"
@@ -34,7 +36,16 @@ bool HasGlobalSwitch(const char* name) {
   return command_line && command_line->HasSwitch(name);
 }
 
-bool IsShownTitle(const std::string& title) { return title != kProductDisplayName; }
+// The product name of the bundle's localisation, which leads the window's title.
+std::string LocalizedTitle() {
+  NSString* name = NSBundle::mainBundle()->localizedStringForKey_value_table(
+      NSString::stringWithUTF8String("title"), NSString::stringWithUTF8String(""), nil);
+  return name ? name->stdString() : std::string();
+}
+
+bool IsShownTitle(const std::string& title) {
+  return title != kProductDisplayName && title != LocalizedTitle();
+}
 
 }  // namespace
 

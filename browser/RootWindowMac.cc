@@ -14,6 +14,9 @@
 #include "AppKit/NSWindow.h"
 #include "BrowserWindowStdMac.h"
 #include "ConfigParserWrapper.h"
+#include "WindowTestRunnerMac.h"
+#include "CoreFoundation/CFPreferences.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSClassObject.h"
 #include "Foundation/NSString.h"
 #include "MainContext.h"
@@ -51,10 +54,17 @@ std::string ConfigValue(const char* key) {
   return value;
 }
 
-// The product name that leads the window title: the bundle's localised
-// string "title". The bundle's string tables cannot be read yet, so the
-// title starts with the version.
-std::string LocalizedProductName() { return std::string(); }
+bool VoiceOverIsOn() {
+  return CFPreferencesGetAppBooleanValue(CFSTR("voiceOverOnOffKey"),
+                                         CFSTR("com.apple.universalaccess"), nullptr);
+}
+
+// The product name that leads the window title.
+std::string LocalizedProductName() {
+  NSString* name = NSBundle::mainBundle()->localizedStringForKey_value_table(
+      NSString::stringWithUTF8String("title"), NSString::stringWithUTF8String(""), nil);
+  return name ? name->stdString() : std::string();
+}
 
 std::string WindowTitle() {
   char title[1024] = {0};
@@ -393,14 +403,13 @@ void RootWindowMac::OnSetFullscreen(bool fullscreen) {
   REQUIRE_MAIN_THREAD();
   // The page's fullscreen zooms or restores the window; it never enters the
   // system's fullscreen.
-  if (!GetBrowser() || !window_) return;
-  if (fullscreen) {
-    if (window_->isMiniaturized()) window_->deminiaturize(nullptr);
-    if (!window_->isZoomed()) window_->zoom(nullptr);
-  } else {
-    if (window_->isMiniaturized()) window_->deminiaturize(nullptr);
-    if (window_->isZoomed()) window_->zoom(nullptr);
-  }
+  CefRefPtr<CefBrowser> browser = GetBrowser();
+  if (!browser) return;
+  window_test::WindowTestRunnerMac runner;
+  if (fullscreen)
+    runner.Maximize(browser);
+  else
+    runner.Restore(browser);
 }
 
 void RootWindowMac::OnAutoResize(const CefSize& new_size) {
@@ -417,12 +426,16 @@ void RootWindowMac::OnAutoResize(const CefSize& new_size) {
 void RootWindowMac::OnSetLoadingState(bool isLoading, bool canGoBack, bool canGoForward) {
   REQUIRE_MAIN_THREAD();
   LOG(INFO) << (isLoading ? "--->" : "<---");
-  if (!with_controls_) return;
-  if (url_textfield_ && Utility::IsAdmin()) url_textfield_->setEnabled(YES);
-  if (reload_button_) reload_button_->setActive(!isLoading);
-  if (home_button_) home_button_->setActive(!isLoading);
-  if (back_button_) back_button_->setActive(canGoBack);
-  if (forward_button_) forward_button_->setActive(canGoForward);
+  if (with_controls_) {
+    if (url_textfield_ && Utility::IsAdmin()) url_textfield_->setEnabled(YES);
+    if (reload_button_) reload_button_->setActive(!isLoading);
+    if (home_button_) home_button_->setActive(!isLoading);
+    if (back_button_) back_button_->setActive(canGoBack);
+    if (forward_button_) forward_button_->setActive(canGoForward);
+  }
+  if (isLoading) return;
+  CefRefPtr<CefBrowser> browser = GetBrowser();
+  if (browser && VoiceOverIsOn()) browser->GetHost()->SetAccessibilityState(STATE_ENABLED);
 }
 
 void RootWindowMac::OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) {

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <vector>
 
+#include "Foundation/NSArray.h"
+#include "Foundation/NSLocale.h"
 #include "Foundation/NSString.h"
+#include "StringsTable.h"
 #include "FoundationTesting.h"
 #include "PlatformLog.h"
 
@@ -53,6 +56,24 @@ std::string ReadBundleIdentifier(const std::string& plist_path) {
       return value->GetText();
   }
   return std::string();
+}
+
+// "zh-Hans-CN" is looked up as itself, "zh-Hans" and "zh".
+std::vector<std::string> LocalisationFolders() {
+  std::vector<std::string> folders;
+  NSArray* languages = NSLocale::preferredLanguages();
+  for (NSUInteger i = 0; languages != nullptr && i < languages->count(); ++i) {
+    NSString* language = dynamic_cast<NSString*>(languages->objectAtIndex(i));
+    std::string name = language ? language->stdString() : std::string();
+    while (!name.empty()) {
+      folders.push_back(name);
+      const std::size_t dash = name.rfind('-');
+      name = dash == std::string::npos ? std::string() : name.substr(0, dash);
+    }
+  }
+  folders.push_back("en");
+  folders.push_back("Base");
+  return folders;
 }
 
 platform::NibLoader& Loader() {
@@ -131,4 +152,20 @@ BOOL NSBundle::loadNibNamed_owner_topLevelObjects(NSString* name, id owner,
     return NO;
   }
   return Loader()(this, name, owner, top_level_objects);
+}
+
+NSString* NSBundle::localizedStringForKey_value_table(NSString* key, NSString* value,
+                                                      NSString* table) const {
+  if (key == nullptr) return value;
+  const std::string table_name =
+      table != nullptr && !table->stdString().empty() ? table->stdString() : "Localizable";
+  for (const std::string& folder : LocalisationFolders()) {
+    std::map<std::string, std::string> entries;
+    const std::string path =
+        resource_path_->stdString() + "/" + folder + ".lproj/" + table_name + ".strings";
+    if (!platform::ReadStringsTable(path, &entries)) continue;
+    const auto found = entries.find(key->stdString());
+    if (found != entries.end()) return platform::MakeString(found->second);
+  }
+  return value;
 }

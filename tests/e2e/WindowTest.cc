@@ -56,8 +56,8 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
       std::chrono::seconds(30)))
       << Windows(&control) << ReadFile(vantir.output_path());
 
-  // Product name (none in the bundle's strings), version and date.
-  EXPECT_EQ(" " + ConfigValue("Version") + ConfigValue("Date"), window["title"].asString());
+  // Product name of the bundle's strings, version and date.
+  EXPECT_EQ("Vantir " + ConfigValue("Version") + ConfigValue("Date"), window["title"].asString());
   // 1280 by 720 of "WindowDefaultSize" under a title bar; no toolbar strip,
   // since this product hides the controls.
   EXPECT_EQ(1280, window["frame"][2].asInt()) << window;

@@ -315,9 +315,11 @@ TEST_F(ClientHandlerTest, DetachFromAnotherThreadTakesEffectInPostingOrder) {
 TEST_F(ClientHandlerTest, ProductNameTitlesAreDropped) {
   RecordingDelegate delegate;
   CefRefPtr<TestHandler> handler = new TestHandler(&delegate, nullptr);
-  for (const char* title : {"Tavelle", "Tavelle Room", "tavelle", ""})
+  // "Vantir" is the bundle's localised product name.
+  for (const char* title : {"Tavelle", "Tavelle Room", "tavelle", "Vantir", "Vantir Room", ""})
     handler->OnTitleChange(nullptr, title);
-  EXPECT_EQ((std::vector<std::string>{"title Tavelle Room", "title tavelle", "title "}),
+  EXPECT_EQ((std::vector<std::string>{"title Tavelle Room", "title tavelle", "title Vantir Room",
+                                      "title "}),
             delegate.events);
 }
 

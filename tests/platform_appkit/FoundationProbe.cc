@@ -22,6 +22,9 @@ int main() {
                                                  NSString::stringWithUTF8String("xml")));
   NSArray* languages = NSLocale::preferredLanguages();
   Print("first_language", static_cast<NSString*>(languages->firstObject()));
+  Print("title", bundle->localizedStringForKey_value_table(
+                     NSString::stringWithUTF8String("title"),
+                     NSString::stringWithUTF8String("(none)"), nullptr));
   pool->release();
   return 0;
 }

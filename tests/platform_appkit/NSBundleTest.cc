@@ -116,3 +116,48 @@ TEST(StandardUserFoldersTest, StartingAProgramMakesThemPrivateAndAcceptsExisting
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NSBundleTest, LocalisedStringsFollowThePreferredLanguagesThenEnglish) {
+  TempDir root("strings");
+  const std::string bundle = root.path() + "/Strings.app";
+  const std::string resources = bundle + "/Contents/Resources";
+  for (const std::string& folder :
+       {bundle, bundle + "/Contents", bundle + "/Contents/MacOS", resources,
+        resources + "/en.lproj", resources + "/zh-Hans.lproj", resources + "/de.lproj"})
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  ASSERT_TRUE(WriteFile(resources + "/en.lproj/Localizable.strings",
+                        "/* product */\n\"title\" = \"Name \\\"One\\\"\";\n// end\n"));
+  ASSERT_TRUE(WriteFile(resources + "/zh-Hans.lproj/Localizable.strings",
+                        "\"other\" = \"x\";\n\"title\" = \"名字\";\n"));
+  // Broken after its first entry: the entry before the fault still counts.
+  ASSERT_TRUE(WriteFile(resources + "/de.lproj/Localizable.strings", "\"other\" = \"y\"; title"));
+  const std::string program = bundle + "/Contents/MacOS/Strings";
+  ASSERT_TRUE(CopyProgram(program));
+
+  const struct {
+    const char* languages;
+    const char* title;
+  } cases[] = {
+      {"zh-Hans-CN", "名字"},
+      {"fr-FR,zh-Hans", "名字"},
+      {"de-DE", "Name \"One\""},
+      {"fr", "Name \"One\""},
+  };
+  for (const auto& c : cases) {
+    TempDir home("home");
+    const ProcessResult result = RunProcess(
+        program, {}, {{"HOME", home.path()}, {"PLATFORM_PREFERRED_LANGUAGES", c.languages}});
+    ASSERT_EQ(0, result.exit_code) << result.output;
+    EXPECT_EQ(c.title, ParseProbe(result.output)["title"]) << c.languages;
+  }
+
+  ASSERT_EQ(0, unlink((resources + "/en.lproj/Localizable.strings").c_str()));
+  TempDir home("home");
+  const ProcessResult result =
+      RunProcess(program, {}, {{"HOME", home.path()}, {"PLATFORM_PREFERRED_LANGUAGES", "fr"}});
+  EXPECT_EQ("(none)", ParseProbe(result.output)["title"]);
+}
+
+}  // namespace

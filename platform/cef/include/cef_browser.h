@@ -85,6 +85,8 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // UI thread. While disabled, the page cannot change the mouse cursor.
   virtual void SetMouseCursorChangeDisabled(bool disabled) = 0;
   virtual bool IsMouseCursorChangeDisabled() = 0;
+  // Whether assistive tools see the page; the system is told of each change.
+  virtual void SetAccessibilityState(cef_state_t accessibility_state) = 0;
   // UI thread. While enabled, the page's preferred size within the bounds is
   // reported to the display handler's OnAutoResize.
   virtual void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,

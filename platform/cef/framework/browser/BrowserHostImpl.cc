@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "AppKit/NSWindow.h"
+#include "PlatformJournal.h"
 #include "framework/FrameworkLog.h"
 #include "framework/browser/BrowserProcessConfig.h"
 #include "framework/browser/BrowserRegistry.h"
@@ -806,6 +807,21 @@ void BrowserHostImpl::SetMouseCursorChangeDisabled(bool disabled) {
 bool BrowserHostImpl::IsMouseCursorChangeDisabled() {
   std::lock_guard<std::mutex> guard(lock_);
   return cursor_change_disabled_;
+}
+
+void BrowserHostImpl::SetAccessibilityState(cef_state_t accessibility_state) {
+  static const char* const kNames[] = {"default", "enabled", "disabled"};
+  const int index = static_cast<int>(accessibility_state);
+  if (index < 0 || index > 2) {
+    FrameworkLog::Write(LOGSEVERITY_ERROR, __FILE__, __LINE__,
+                        "SetAccessibilityState: unknown state refused");
+    return;
+  }
+  Json::Value entry(Json::objectValue);
+  entry["kind"] = "accessibility";
+  entry["browser"] = id_;
+  entry["state"] = kNames[index];
+  platform::PlatformJournal::Record(entry);
 }
 
 // Pages report no preferred size here, so the bounds are only kept.

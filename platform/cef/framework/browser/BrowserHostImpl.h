@@ -70,6 +70,7 @@ class BrowserHostImpl : public CefBrowser, public CefBrowserHost, private LiveOb
   bool IsWindowRenderingDisabled() override;
   void SetMouseCursorChangeDisabled(bool disabled) override;
   bool IsMouseCursorChangeDisabled() override;
+  void SetAccessibilityState(cef_state_t accessibility_state) override;
   void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                             const CefSize& max_size) override;
   CefRefPtr<CefExtension> GetExtension() override { return nullptr; }

@@ -123,3 +123,10 @@ struct CefDraggableRegion {
   CefRect bounds;
   int draggable = 0;
 };
+
+// A browser feature that may follow its default or be switched on or off.
+typedef enum {
+  STATE_DEFAULT = 0,
+  STATE_ENABLED,
+  STATE_DISABLED,
+} cef_state_t;

@@ -2,5 +2,6 @@
 #pragma once
 
 #include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFRunLoop.h"
 #include "CoreFoundation/CFString.h"

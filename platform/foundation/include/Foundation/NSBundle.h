@@ -28,6 +28,12 @@ class NSBundle : public NSObject {
   // autoreleased array.
   BOOL loadNibNamed_owner_topLevelObjects(NSString* name, id owner, NSArray** top_level_objects);
 
+  // The string for `key` in Resources/<language>.lproj/<table>.strings
+  // ("Localizable" without a table), for the preferred languages, then "en"
+  // and "Base"; `value` (autoreleased) when no table has it.
+  NSString* localizedStringForKey_value_table(NSString* key, NSString* value,
+                                              NSString* table) const;
+
   explicit NSBundle(const std::string& executable_path);
   ~NSBundle() override;
 
