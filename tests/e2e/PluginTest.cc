@@ -107,7 +107,12 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
         return true;
       },
       std::chrono::seconds(30)));
-  Eval("location.href = 'file://" + page + "'");
+  // Until the first document exists, scripts are refused.
+  Json::Value navigate;
+  navigate["cmd"] = "eval";
+  navigate["browser"] = browser_;
+  navigate["script"] = "location.href = 'file://" + page + "'";
+  ASSERT_TRUE(WaitFor([&] { return Ask(navigate)["ok"].asBool(); }, std::chrono::seconds(30)));
 
   Json::Value messages;
   ASSERT_TRUE(WaitForMessage("pluginLoaded", &messages)) << ReadFile(vantir.output_path());

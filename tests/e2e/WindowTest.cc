@@ -2,6 +2,7 @@
 // socket as a user would.
 #include <signal.h>
 
+#include <fstream>
 #include <string>
 
 #include "BundleProcess.h"
@@ -41,7 +42,13 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
   const std::string socket_path = home.path() + "/control.sock";
   BundleProcess vantir(kProgram, home.path());
   vantir.SetEnv("PLATFORM_CONTROL_SOCKET", socket_path);
-  ASSERT_TRUE(vantir.Start({}));
+  // The main URL: a page whose script reports that it ran.
+  const std::string page = home.path() + "/main.html";
+  // No title of its own, so the window keeps the product title.
+  std::ofstream(page) << "<html><body>"
+                         "<script>console.log('main page script ran');</script></body></html>";
+  const std::string main_url = "file://" + page;
+  ASSERT_TRUE(vantir.Start({"--url=" + main_url}));
   ControlClient control;
   ASSERT_TRUE(control.Connect(socket_path)) << ReadFile(vantir.output_path());
 
@@ -64,7 +71,21 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
   EXPECT_EQ(720 + 22, window["frame"][3].asInt()) << window;
   EXPECT_EQ(0x100F, window["style_mask"].asInt());
   EXPECT_TRUE(window["visible"].asBool());
-  EXPECT_TRUE(window["url"].isString());
+  EXPECT_TRUE(WaitFor([&] { return Windows(&control)[0]["url"].asString() == main_url; },
+                      std::chrono::seconds(30)))
+      << Windows(&control);
+  Json::Value console;
+  console["cmd"] = "console";
+  console["browser"] = window["browser"];
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Json::Value lines;
+        if (!control.Send(console, &lines)) return false;
+        for (const Json::Value& line : lines["lines"])
+          if (line.asString().find("main page script ran") != std::string::npos) return true;
+        return false;
+      },
+      std::chrono::seconds(30)));
 
   // Too small a drag stops at "WindowMinSize".
   Json::Value resize;
