@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include "AppKit/NSView.h"
-#include "AppKit/NSWindow.h"
+#include "BrowserWindows.h"
 #include "ProtocolString.h"
-#include "RootWindow.h"
 #include "UiTask.h"
 #include "Utility.h"
 
@@ -13,26 +11,10 @@ namespace client {
 
 namespace {
 
-const char kPrefix[] = "KOVPRE.";
-const size_t kPrefixLength = sizeof(kPrefix) - 1;
+const size_t kPrefixLength = sizeof(kNativeCallPrefix) - 1;
 const char kInvalidParameter[] = "Failed since invalid parameter";
 const char kBrowserNotReady[] = "Error: Browser not ready";
 const char kInvalidWindowSize[] = "Invalid window size";
-
-// Posts `operation` on the main browser's root window; nothing when the
-// browser shows in no root window.
-void PostToRootWindow(CefRefPtr<CefBrowser> browser,
-                      std::function<void(scoped_refptr<RootWindow>)> operation) {
-  scoped_refptr<RootWindow> window = RootWindow::GetForBrowser(browser->GetIdentifier());
-  if (!window) return;
-  PostUiFunction([window, operation] { operation(window); });
-}
-
-NSWindow* NativeWindowOf(CefRefPtr<CefBrowser> browser) {
-  if (!browser) return nullptr;
-  NSView* view = static_cast<NSView*>(browser->GetHost()->GetWindowHandle());
-  return view ? view->window() : nullptr;
-}
 
 }  // namespace
 

@@ -15,6 +15,9 @@
 
 namespace client {
 
+// What every native call's request starts with.
+inline constexpr char kNativeCallPrefix[] = "KOVPRE.";
+
 class KOVJsNativeWrapper : public virtual CefBaseRefCounted {
  public:
   explicit KOVJsNativeWrapper(IMyRunner* runner);

@@ -1,12 +1,10 @@
 #include "MyCefSetCookieCallback.h"
 
-#include <functional>
 #include <mutex>
 #include <string>
 
-#include "RootWindow.h"
+#include "BrowserWindows.h"
 #include "SessionCookies.h"
-#include "UiTask.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "my_runner.h"
 
@@ -15,16 +13,6 @@ namespace client {
 namespace {
 
 const int kSessionCookieCount = 3;
-
-// Finds the browser's root window here, on the UI thread, and runs the
-// operation in a task of its own.
-void PostToWindowOf(CefRefPtr<CefBrowser> browser,
-                    std::function<void(scoped_refptr<RootWindow>)> operation) {
-  if (!browser) return;
-  scoped_refptr<RootWindow> window = RootWindow::GetForBrowser(browser->GetIdentifier());
-  if (!window) return;
-  PostUiFunction([window, operation] { operation(window); });
-}
 
 }  // namespace
 
@@ -60,52 +48,52 @@ void MyCefSetCookieCallback::RunRul() {
 
 void MyCefSetCookieCallback::QuitApp() {
   if (!m_pTargetBrowser) return;
-  PostToWindowOf(m_pTargetBrowser,
-                 [](scoped_refptr<RootWindow> window) { window->EnableConfirmBox(false); });
+  PostToRootWindow(m_pTargetBrowser,
+                   [](scoped_refptr<RootWindow> window) { window->EnableConfirmBox(false); });
   m_pTargetBrowser->GetHost()->CloseBrowser(true);
 }
 
 void MyCefSetCookieCallback::ToggleFullscreen(bool fullscreen, bool keep_size,
                                               CefRefPtr<CefBrowser> browser) {
-  PostToWindowOf(browser, [fullscreen, keep_size](scoped_refptr<RootWindow> window) {
+  PostToRootWindow(browser, [fullscreen, keep_size](scoped_refptr<RootWindow> window) {
     window->ToggleFullscreen(fullscreen, keep_size);
   });
 }
 
 void MyCefSetCookieCallback::SetMinimize(CefRefPtr<CefBrowser> browser, bool minimize) {
-  PostToWindowOf(browser,
-                 [minimize](scoped_refptr<RootWindow> window) { window->SetMinimize(minimize); });
+  PostToRootWindow(browser,
+                   [minimize](scoped_refptr<RootWindow> window) { window->SetMinimize(minimize); });
 }
 
 void MyCefSetCookieCallback::showWindows(int mode, CefRefPtr<CefBrowser> browser) {
-  PostToWindowOf(browser, [mode](scoped_refptr<RootWindow> window) {
+  PostToRootWindow(browser, [mode](scoped_refptr<RootWindow> window) {
     window->Show(static_cast<RootWindow::ShowMode>(mode));
   });
 }
 
 void MyCefSetCookieCallback::SetWindowStyle(bool normal_style, bool change_fullscreen,
                                             CefRefPtr<CefBrowser> browser) {
-  PostToWindowOf(browser, [normal_style, change_fullscreen](scoped_refptr<RootWindow> window) {
+  PostToRootWindow(browser, [normal_style, change_fullscreen](scoped_refptr<RootWindow> window) {
     window->SetWindowStyle(normal_style, change_fullscreen);
   });
 }
 
 void MyCefSetCookieCallback::SetLocalRecordState(CefRefPtr<CefBrowser> browser, bool first,
                                                  bool second) {
-  PostToWindowOf(browser, [first, second](scoped_refptr<RootWindow> window) {
+  PostToRootWindow(browser, [first, second](scoped_refptr<RootWindow> window) {
     window->SetLocalRecordState(first, second);
   });
 }
 
 void MyCefSetCookieCallback::StartAttentionDetection(CefRefPtr<CefBrowser> browser) {
-  PostToWindowOf(browser,
-                 [](scoped_refptr<RootWindow> window) { window->StartAttentionDetection(); });
+  PostToRootWindow(browser,
+                   [](scoped_refptr<RootWindow> window) { window->StartAttentionDetection(); });
 }
 
 void MyCefSetCookieCallback::SetCefWindowState(CefRefPtr<CefBrowser> browser,
                                                tagCEFWINSTATEINFO state) {
-  PostToWindowOf(browser,
-                 [state](scoped_refptr<RootWindow> window) { window->SetCefWindowState(state); });
+  PostToRootWindow(browser,
+                   [state](scoped_refptr<RootWindow> window) { window->SetCefWindowState(state); });
 }
 
 }  // namespace client

@@ -8,6 +8,10 @@ namespace {
 
 const wchar_t kReplacement = 0xFFFD;
 
+const char kAmp[] = "-amp-";
+const char kLoginUrlBegin[] = "-loginurl=";
+const char kLoginUrlEnd[] = "-endloginurl";
+
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes one UTF-8 sequence at `i`; an invalid one counts as one byte of
@@ -219,22 +223,30 @@ std::string RedactToken(const std::string& text) {
 }
 
 bool ReadLoginUrl(const std::string& command_line_text, std::string* url) {
-  static const std::string kAmp = "-amp-";
-  static const std::string kBegin = "-loginurl=";
-  static const std::string kEnd = "-endloginurl";
   if (url == nullptr) return false;
 
   std::string text = command_line_text;
   for (size_t pos = text.find(kAmp); pos != std::string::npos; pos = text.find(kAmp, pos + 1))
-    text.replace(pos, kAmp.size(), "&");
+    text.replace(pos, sizeof(kAmp) - 1, "&");
 
-  const size_t begin = text.find(kBegin);
+  const size_t begin = text.find(kLoginUrlBegin);
   if (begin == std::string::npos) return false;
-  const size_t value = begin + kBegin.size();
-  const size_t end = text.find(kEnd, value);
+  const size_t value = begin + sizeof(kLoginUrlBegin) - 1;
+  const size_t end = text.find(kLoginUrlEnd, value);
   if (end == std::string::npos) return false;
   *url = text.substr(value, end - value);
   return true;
+}
+
+std::string LoginUrlArgument(const std::string& url) {
+  std::string argument = kLoginUrlBegin;
+  for (char c : url) {
+    if (c == '&')
+      argument += kAmp;
+    else
+      argument += c;
+  }
+  return argument + kLoginUrlEnd;
 }
 
 }  // namespace client

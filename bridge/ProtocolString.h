@@ -37,4 +37,8 @@ std::string RedactToken(const std::string& text);
 // line, with "-amp-" turned back into "&". False when there is none.
 bool ReadLoginUrl(const std::string& command_line_text, std::string* url);
 
+// The argument ReadLoginUrl reads back: `url` between "-loginurl=" and
+// "-endloginurl", with every "&" written as "-amp-".
+std::string LoginUrlArgument(const std::string& url);
+
 }  // namespace client

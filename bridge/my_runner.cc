@@ -3,13 +3,11 @@
 #include <spawn.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "AppKit/NSImage.h"
-#include "AppKit/NSView.h"
-#include "AppKit/NSWindow.h"
+#include "BrowserWindows.h"
 #include "ConfigParserWrapper.h"
 #include "Foundation/NSString.h"
 #include "MyUserNotificationCenter.h"
@@ -24,8 +22,7 @@ namespace client {
 
 namespace {
 
-const char kNativePrefix[] = "KOVPRE.";
-const size_t kNativePrefixLength = sizeof(kNativePrefix) - 1;
+const size_t kNativePrefixLength = sizeof(kNativeCallPrefix) - 1;
 const int kShowControlOption = 32;
 const double kZoomLimit = 2.0;
 const NSUInteger kFullScreenStyleBit = 1u << 14;
@@ -42,22 +39,10 @@ class EngineCallScope {
   ~EngineCallScope() { --t_engineCallDepth; }
 };
 
-NSWindow* NativeWindowOf(CefRefPtr<CefBrowser> browser) {
-  if (!browser) return nullptr;
-  NSView* view = static_cast<NSView*>(browser->GetHost()->GetWindowHandle());
-  return view ? view->window() : nullptr;
-}
-
 std::string ReadConfig(const char* key) {
   std::string value;
   ConfigParserWrapper::getInst().GetValue(key, value);
   return value;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-    text.replace(pos, from.size(), to);
-  return text;
 }
 
 }  // namespace
@@ -84,7 +69,6 @@ my_runner::my_runner()
   EngineCallScope scope;
   m_pEngine = RZTInterface::Create(static_cast<IEngineCallback*>(this),
                                    ReadConfig("CacheName").c_str());
-  m_RunUrl.clear();
   if (!m_pEngine) {
     LOG(ERROR) << "the engine could not be created";
     return;
@@ -159,8 +143,6 @@ void my_runner::setBrowser(CefRefPtr<CefBrowser> browser) {
   m_pJsWrapper->setMainBrowser(browser);
 }
 
-CefRefPtr<CefBrowser> my_runner::getBrowser() { return m_pBrowser; }
-
 bool my_runner::Handler::OnQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                  int64 query_id, const CefString& request, bool,
                                  CefRefPtr<Callback> callback) {
@@ -179,7 +161,7 @@ void my_runner::AcceptQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
   m_pFrame = frame;
   AddCallBack(query_id, callback);
   RefreshFullscreenState();
-  if (request.compare(0, kNativePrefixLength, kNativePrefix) == 0) {
+  if (request.compare(0, kNativePrefixLength, kNativeCallPrefix) == 0) {
     DispatchKovPreCall(request, query_id);
     return;
   }
@@ -195,6 +177,8 @@ void my_runner::AcceptQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
 
 void my_runner::AddCallBack(int64_t query_id,
                             CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) {
+  // Declared before the guard: the replaced callback is released only after
+  // the lock, since a leaf lock is never held while calling out.
   CefRefPtr<CefMessageRouterBrowserSide::Callback> replaced;
   std::lock_guard<std::mutex> guard(m_CallbackLock);
   CefRefPtr<CefMessageRouterBrowserSide::Callback>& slot = m_PendingCallbacks[query_id];
@@ -246,10 +230,9 @@ void my_runner::RunEventScript(const std::string& script) {
   m_pFrame->ExecuteJavaScript(script, m_pFrame->GetURL(), 0);
 }
 
-void my_runner::DispatchMessageSync(const char* name, const char* payload) {
-  // Pipe messages have no reader in this client; other names mean nothing.
-  if (name && std::strcmp(name, "OnRecvPipeMsg") == 0) (void)payload;
-}
+// Pipe messages ("OnRecvPipeMsg") have no reader in this client; other
+// names mean nothing.
+void my_runner::DispatchMessageSync(const char*, const char*) {}
 
 // Engine state callbacks.
 
@@ -289,7 +272,7 @@ void my_runner::ModifyZoom(float delta) {
     CefRefPtr<CefBrowserHost> host = runner->m_pBrowser->GetHost();
     const double level = host->GetZoomLevel();
     if ((delta > 0 && level > kZoomLimit) || (delta < 0 && level < -kZoomLimit)) return;
-    host->SetZoomLevel(host->GetZoomLevel() + delta);
+    host->SetZoomLevel(level + delta);
   });
 }
 
@@ -332,31 +315,37 @@ void my_runner::QuitApp() {
   });
 }
 
-void my_runner::ToggleFullscreen(bool fullscreen, bool, bool keep_size) {
-  PostHostWork([fullscreen, keep_size](my_runner* runner) {
+void my_runner::PostWindowRequest(
+    bool retarget,
+    std::function<void(CefRefPtr<MyCefSetCookieCallback>, CefRefPtr<CefBrowser>)> request) {
+  PostHostWork([retarget, request](my_runner* runner) {
     CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
     if (!browser) return;
-    runner->m_pCookieCallback->m_pTargetBrowser = browser;
+    if (retarget) runner->m_pCookieCallback->m_pTargetBrowser = browser;
     CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction([trampoline, fullscreen, keep_size, browser] {
-      trampoline->ToggleFullscreen(fullscreen, keep_size, browser);
-    });
+    PostUiFunction([request, trampoline, browser] { request(trampoline, browser); });
+  });
+}
+
+void my_runner::ToggleFullscreen(bool fullscreen, bool, bool keep_size) {
+  PostWindowRequest(true, [fullscreen, keep_size](CefRefPtr<MyCefSetCookieCallback> trampoline,
+                                                  CefRefPtr<CefBrowser> browser) {
+    trampoline->ToggleFullscreen(fullscreen, keep_size, browser);
   });
 }
 
 void my_runner::SetMinimize(bool minimize) {
-  PostHostWork([minimize](my_runner* runner) {
-    CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
-    if (!browser) return;
-    runner->m_pCookieCallback->m_pTargetBrowser = browser;
-    CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction([trampoline, browser, minimize] { trampoline->SetMinimize(browser, minimize); });
+  PostWindowRequest(true, [minimize](CefRefPtr<MyCefSetCookieCallback> trampoline,
+                                     CefRefPtr<CefBrowser> browser) {
+    trampoline->SetMinimize(browser, minimize);
   });
 }
 
 void my_runner::Show(int mode) {
   PostHostWork([mode](my_runner* runner) { runner->showWindows(mode); });
 }
+
+CefRefPtr<CefBrowser> my_runner::getBrowser() { return m_pBrowser; }
 
 void my_runner::showWindows(int mode) {
   CefRefPtr<MyCefSetCookieCallback> trampoline = m_pCookieCallback;
@@ -365,34 +354,24 @@ void my_runner::showWindows(int mode) {
 }
 
 void my_runner::SetWindowStyle(bool style) {
-  PostHostWork([style](my_runner* runner) {
-    CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
-    if (!browser) return;
-    runner->m_pCookieCallback->m_pTargetBrowser = browser;
-    CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction(
-        [trampoline, style, browser] { trampoline->SetWindowStyle(style, true, browser); });
-  });
+  PostWindowRequest(
+      true, [style](CefRefPtr<MyCefSetCookieCallback> trampoline, CefRefPtr<CefBrowser> browser) {
+        trampoline->SetWindowStyle(style, true, browser);
+      });
 }
 
 void my_runner::SetLocalRecordState(bool first, bool second) {
-  PostHostWork([first, second](my_runner* runner) {
-    CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
-    if (!browser) return;
-    CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction([trampoline, browser, first, second] {
-      trampoline->SetLocalRecordState(browser, first, second);
-    });
+  PostWindowRequest(false, [first, second](CefRefPtr<MyCefSetCookieCallback> trampoline,
+                                           CefRefPtr<CefBrowser> browser) {
+    trampoline->SetLocalRecordState(browser, first, second);
   });
 }
 
 void my_runner::StartAttentionDetection() {
-  PostHostWork([](my_runner* runner) {
-    CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
-    if (!browser) return;
-    CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction([trampoline, browser] { trampoline->StartAttentionDetection(browser); });
-  });
+  PostWindowRequest(
+      false, [](CefRefPtr<MyCefSetCookieCallback> trampoline, CefRefPtr<CefBrowser> browser) {
+        trampoline->StartAttentionDetection(browser);
+      });
 }
 
 void my_runner::SetCefWindowState(int width, int height, int min_width, int min_height,
@@ -407,12 +386,10 @@ void my_runner::SetCefWindowState(int width, int height, int min_width, int min_
   state.reserved = minimize_button;
   state.show_minimize_button = maximize_button;
   state.show_zoom_button = close_button;
-  PostHostWork([state](my_runner* runner) {
-    CefRefPtr<CefBrowser> browser = runner->m_pBrowser;
-    if (!browser) return;
-    CefRefPtr<MyCefSetCookieCallback> trampoline = runner->m_pCookieCallback;
-    PostUiFunction([trampoline, browser, state] { trampoline->SetCefWindowState(browser, state); });
-  });
+  PostWindowRequest(
+      false, [state](CefRefPtr<MyCefSetCookieCallback> trampoline, CefRefPtr<CefBrowser> browser) {
+        trampoline->SetCefWindowState(browser, state);
+      });
 }
 
 // Language, restart and notices.
@@ -434,8 +411,7 @@ bool my_runner::RestartOnSamePage() {
   std::string bundle;
   Utility::getAppPath(bundle);
   const std::string script = bundle + "/Contents/Frameworks/reStart.sh";
-  const std::string url = ReplaceAll(m_pBrowser->GetMainFrame()->GetURL().ToString(), "&", "-amp-");
-  const std::string login_url = "-loginurl=" + url + "-endloginurl";
+  const std::string login_url = LoginUrlArgument(m_pBrowser->GetMainFrame()->GetURL().ToString());
   chmod(script.c_str(), 0755);
   std::vector<std::string> args = {"sh", script, bundle, login_url};
   std::vector<char*> argv;

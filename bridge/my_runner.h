@@ -60,6 +60,7 @@ class my_runner : public IEngineCallback, public IMyRunner {
   // Inserts one new page query handler; the set's owner deletes it.
   void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers);
   void setBrowser(CefRefPtr<CefBrowser> browser);
+  // A new reference to the main browser, or null.
   CefRefPtr<CefBrowser> getBrowser();
   void showWindows(int mode);
   void setWindowIsKey(bool is_key);
@@ -137,6 +138,12 @@ class my_runner : public IEngineCallback, public IMyRunner {
   // Runs `work` on the UI thread under m_Runner_lock if this host is still
   // the live one by then; safe from any thread.
   void PostHostWork(std::function<void(my_runner*)> work);
+  // A window request: on the UI thread, if there is a main browser, hands it
+  // to `request` with the trampoline, in a task of its own. `retarget` first
+  // makes it the trampoline's target browser.
+  void PostWindowRequest(
+      bool retarget,
+      std::function<void(CefRefPtr<MyCefSetCookieCallback>, CefRefPtr<CefBrowser>)> request);
   // m_Runner_lock held.
   void RunEventScript(const std::string& script);
   void RefreshFullscreenState();

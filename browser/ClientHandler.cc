@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "Foundation/NSBundle.h"
-#include "Foundation/NSString.h"
+#include "ClientSwitches.h"
 #include "MainContext.h"
 #include "MainMessageLoop.h"
+#include "ProductTitle.h"
 #include "ResourceUtil.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
@@ -19,7 +19,6 @@ namespace client {
 namespace {
 
 const char kFocusedNodeChangedMessage[] = "ClientRenderer.FocusedNodeChanged";
-const char kCursorChangeDisabledSwitch[] = "mouse-cursor-change-disabled";
 // The product's display name: a page showing it leaves the window's own title.
 const char kProductDisplayName[] = "Tavelle";
 
@@ -36,15 +35,8 @@ bool HasGlobalSwitch(const char* name) {
   return command_line && command_line->HasSwitch(name);
 }
 
-// The product name of the bundle's localisation, which leads the window's title.
-std::string LocalizedTitle() {
-  NSString* name = NSBundle::mainBundle()->localizedStringForKey_value_table(
-      NSString::stringWithUTF8String("title"), NSString::stringWithUTF8String(""), nil);
-  return name ? name->stdString() : std::string();
-}
-
 bool IsShownTitle(const std::string& title) {
-  return title != kProductDisplayName && title != LocalizedTitle();
+  return title != kProductDisplayName && title != LocalizedProductTitle();
 }
 
 }  // namespace
@@ -69,7 +61,7 @@ ClientHandler::ClientHandler(Delegate* delegate, bool is_osr, const std::string&
   CHECK(!console_log_file_.empty());
   resource_manager_ = new CefResourceManager();
   test_runner::SetupResourceManager(resource_manager_);
-  cursor_change_disabled_ = HasGlobalSwitch(kCursorChangeDisabledSwitch);
+  cursor_change_disabled_ = HasGlobalSwitch(switches::kMouseCursorChangeDisabled);
 }
 
 ClientHandler::~ClientHandler() {

@@ -45,6 +45,12 @@ CefRefPtr<CefBrowser> BrowserOf(client::RootWindowMac* root_window) {
   return root_window ? root_window->GetBrowser() : nullptr;
 }
 
+void TellEngineHostWindowIsKey(bool key) {
+  std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
+  if (client::my_runner* runner = client::my_runner::GetInstance(false))
+    runner->setWindowIsKey(key);
+}
+
 }  // namespace
 
 RootWindowDelegate* RootWindowDelegate::initWithWindow_andRootWindow(
@@ -113,11 +119,7 @@ void RootWindowDelegate::windowDidBecomeKey(NSNotification*) {
     if (client::BrowserWindow* view = root_window_->browser_window()) view->SetFocus(true);
     root_window_->owner()->OnRootWindowActivated(root_window_);
   }
-  {
-    std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
-    if (client::my_runner* runner = client::my_runner::GetInstance(false))
-      runner->setWindowIsKey(true);
-  }
+  TellEngineHostWindowIsKey(true);
   isActivate_ = true;
 }
 
@@ -125,11 +127,7 @@ void RootWindowDelegate::windowDidResignKey(NSNotification*) {
   if (root_window_) {
     if (client::BrowserWindow* view = root_window_->browser_window()) view->SetFocus(false);
   }
-  {
-    std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
-    if (client::my_runner* runner = client::my_runner::GetInstance(false))
-      runner->setWindowIsKey(false);
-  }
+  TellEngineHostWindowIsKey(false);
   isActivate_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include "AppKit/NSWindow.h"
 #include "BrowserWindowStdMac.h"
 #include "ConfigParserWrapper.h"
+#include "ProductTitle.h"
 #include "WindowTestRunnerMac.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "Foundation/NSBundle.h"
@@ -59,16 +60,9 @@ bool VoiceOverIsOn() {
                                          CFSTR("com.apple.universalaccess"), nullptr);
 }
 
-// The product name that leads the window title.
-std::string LocalizedProductName() {
-  NSString* name = NSBundle::mainBundle()->localizedStringForKey_value_table(
-      NSString::stringWithUTF8String("title"), NSString::stringWithUTF8String(""), nil);
-  return name ? name->stdString() : std::string();
-}
-
 std::string WindowTitle() {
   char title[1024] = {0};
-  snprintf(title, sizeof(title), "%s %s%s", LocalizedProductName().c_str(),
+  snprintf(title, sizeof(title), "%s %s%s", LocalizedProductTitle().c_str(),
            ConfigValue("Version").c_str(), ConfigValue("Date").c_str());
   return title;
 }
@@ -237,6 +231,11 @@ void RootWindowMac::CreateToolbar(NSView* content_view, int content_height) {
   url_textfield_->release();
 }
 
+NSRect RootWindowMac::VisibleFrame() const {
+  NSScreen* screen = window_ && window_->screen() ? window_->screen() : NSScreen::mainScreen();
+  return screen ? screen->visibleFrame() : NSZeroRect;
+}
+
 RootWindowDelegate* RootWindowMac::window_delegate() const {
   return window_ ? dynamic_cast<RootWindowDelegate*>(window_->delegate()) : nullptr;
 }
@@ -290,8 +289,7 @@ void RootWindowMac::Hide() {
 void RootWindowMac::SetBounds(int x, int y, size_t width, size_t height, bool center) {
   REQUIRE_MAIN_THREAD();
   if (!window_) return;
-  NSScreen* screen = window_->screen() ? window_->screen() : NSScreen::mainScreen();
-  const NSRect visible = screen ? screen->visibleFrame() : NSZeroRect;
+  const NSRect visible = VisibleFrame();
   const int32_t content_width = static_cast<int32_t>(width);
   const int32_t content_height =
       static_cast<int32_t>(height) + (with_controls_ ? kToolbarHeight : 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BrowserWindow.h"
+#include "Foundation/NSGeometry.h"
 #include "RootWindow.h"
 
 class MyNSButton;
@@ -90,6 +91,8 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   void CreateRootWindow(const CefBrowserSettings& settings, bool initially_hidden);
   void CreateToolbar(NSView* content_view, int content_height);
   RootWindowDelegate* window_delegate() const;
+  // The visible area of the window's screen, or of the main screen.
+  NSRect VisibleFrame() const;
   // Shows or hides the title bar and its buttons (normal or class style).
   void ApplyTitleBarStyle(bool normal);
   void SendFullscreenEvent(bool fullscreen);

@@ -32,11 +32,6 @@ enum AttentionStatus {
   kTooSmall = 3,
 };
 
-NSRect VisibleFrameOf(NSWindow* window) {
-  NSScreen* screen = window && window->screen() ? window->screen() : NSScreen::mainScreen();
-  return screen ? screen->visibleFrame() : NSZeroRect;
-}
-
 bool InFullscreen(NSWindow* window) {
   return (window->styleMask() & NSWindowStyleMaskFullScreen) != 0;
 }
@@ -117,7 +112,7 @@ void RootWindowMac::SetMinimize(bool minimize) {
 void RootWindowMac::SetSmallClass(bool small_class) { small_class_ = small_class; }
 
 void RootWindowMac::SetWindowSize(int width, int height, bool) {
-  const NSRect visible = VisibleFrameOf(window_);
+  const NSRect visible = VisibleFrame();
   const int x = static_cast<int>(visible.origin.x + visible.size.width * 0.5 - width / 2);
   const int y = static_cast<int>(visible.origin.y + visible.size.height * 0.5 - height / 2);
   SetBounds(x, y, width, height, false);
@@ -146,7 +141,7 @@ void RootWindowMac::StartAttentionDetection() {
     status = kNotKey;
     LOG(INFO) << "student not attention due to client no activate.";
   } else {
-    const int percent = CoveredPercent(delegate->window_size(), VisibleFrameOf(window_));
+    const int percent = CoveredPercent(delegate->window_size(), VisibleFrame());
     if (percent >= kAttentivePercent) {
       status = kAttentive;
       LOG(INFO) << "student attention.";
@@ -192,7 +187,7 @@ void RootWindowMac::SetCefWindowState(tagCEFWINSTATEINFO state) {
   min_height_ = state.min_height;
   max_width_ = state.width;
   max_height_ = state.height;
-  const NSRect visible = VisibleFrameOf(window_);
+  const NSRect visible = VisibleFrame();
   if (min_width_ > 0 && min_height_ > 0) {
     min_width_ = std::min(min_width_, static_cast<int32_t>(visible.size.width));
     min_height_ = std::min(min_height_, static_cast<int32_t>(visible.size.height));

@@ -15,6 +15,14 @@ NSWindow* WindowOf(CefRefPtr<CefBrowser> browser) {
   return view ? view->window() : nullptr;
 }
 
+// Brings a miniaturised or zoomed window back to its normal frame.
+void RestoreWindow(NSWindow* window) {
+  if (window->isMiniaturized())
+    window->deminiaturize(nullptr);
+  else if (window->isZoomed())
+    window->performZoom(nullptr);
+}
+
 }  // namespace
 
 void WindowTestRunner::ModifyBounds(const CefRect& display, CefRect& window) {
@@ -41,10 +49,7 @@ void WindowTestRunnerMac::SetPos(CefRefPtr<CefBrowser> browser, int x, int y, in
   CEF_REQUIRE_UI_THREAD();
   NSWindow* window = WindowOf(browser);
   if (!window) return;
-  if (window->isMiniaturized())
-    window->deminiaturize(nullptr);
-  else if (window->isZoomed())
-    window->performZoom(nullptr);
+  RestoreWindow(window);
 
   NSScreen* screen = window->screen() ? window->screen() : NSScreen::mainScreen();
   if (!screen) return;
@@ -74,12 +79,7 @@ void WindowTestRunnerMac::Maximize(CefRefPtr<CefBrowser> browser) {
 
 void WindowTestRunnerMac::Restore(CefRefPtr<CefBrowser> browser) {
   CEF_REQUIRE_UI_THREAD();
-  NSWindow* window = WindowOf(browser);
-  if (!window) return;
-  if (window->isMiniaturized())
-    window->deminiaturize(nullptr);
-  else if (window->isZoomed())
-    window->performZoom(nullptr);
+  if (NSWindow* window = WindowOf(browser)) RestoreWindow(window);
 }
 
 }  // namespace window_test

@@ -3,6 +3,8 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +76,23 @@ std::vector<std::string> LocalisationFolders() {
   folders.push_back("en");
   folders.push_back("Base");
   return folders;
+}
+
+typedef std::map<std::string, std::string> StringsTable;
+
+// Bundle resources do not change while the program runs: each table is read
+// once (a missing one too). Entries are never removed, so the pointer stays.
+const StringsTable* LoadedTable(const std::string& path) {
+  static std::mutex lock;
+  static auto* tables = new std::map<std::string, std::unique_ptr<StringsTable>>();
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = tables->find(path);
+  if (it == tables->end()) {
+    std::unique_ptr<StringsTable> table(new StringsTable);
+    if (!platform::ReadStringsTable(path, table.get())) table.reset();
+    it = tables->emplace(path, std::move(table)).first;
+  }
+  return it->second.get();
 }
 
 platform::NibLoader& Loader() {
@@ -160,12 +179,12 @@ NSString* NSBundle::localizedStringForKey_value_table(NSString* key, NSString* v
   const std::string table_name =
       table != nullptr && !table->stdString().empty() ? table->stdString() : "Localizable";
   for (const std::string& folder : LocalisationFolders()) {
-    std::map<std::string, std::string> entries;
     const std::string path =
         resource_path_->stdString() + "/" + folder + ".lproj/" + table_name + ".strings";
-    if (!platform::ReadStringsTable(path, &entries)) continue;
-    const auto found = entries.find(key->stdString());
-    if (found != entries.end()) return platform::MakeString(found->second);
+    const StringsTable* entries = LoadedTable(path);
+    if (!entries) continue;
+    const auto found = entries->find(key->stdString());
+    if (found != entries->end()) return platform::MakeString(found->second);
   }
   return value;
 }

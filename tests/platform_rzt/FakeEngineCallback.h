@@ -54,7 +54,6 @@ class FakeEngineCallback : public IEngineCallback {
   // JSON texts of the first flood events.
   std::vector<std::string> FloodEvents();
 
-  void set_fullscreen(bool value) { fullscreen_ = value; }
   // Runs inside QuitApp, on the engine's thread.
   void set_on_quit(std::function<void()> on_quit) { on_quit_ = std::move(on_quit); }
 
@@ -99,7 +98,6 @@ class FakeEngineCallback : public IEngineCallback {
   std::atomic<int> waiting_for_host_lock_{0};
   std::atomic<bool> engine_gone_{false};
   std::atomic<bool> take_host_lock_{false};
-  std::atomic<bool> fullscreen_{true};
   std::mutex host_lock_;
   std::function<void()> on_quit_;
 };

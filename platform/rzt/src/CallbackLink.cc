@@ -26,12 +26,6 @@ bool CallbackLink::RaiseEvent(const std::string& name, const std::string& json) 
   });
 }
 
-bool CallbackLink::RaiseMessage(const std::string& name, const std::string& payload) {
-  return Invoke(Kind::kUnderHostLock, [&](IEngineCallback& callback) {
-    callback.DispatchMessageSync(name.c_str(), payload.c_str());
-  });
-}
-
 bool CallbackLink::Stop(std::chrono::milliseconds grace) {
   std::unique_lock<std::mutex> hold(mutex_);
   stopped_ = true;

@@ -31,7 +31,6 @@ class CallbackLink {
   // Result for `query_id`, unless that id has had its answer already.
   bool Answer(int64_t query_id, const std::string& text);
   bool RaiseEvent(const std::string& name, const std::string& json);
-  bool RaiseMessage(const std::string& name, const std::string& payload);
 
   // Refuses every later call and waits for plain calls in progress. A call
   // under the host lock is given `grace` to end: the stopping thread may be

@@ -46,8 +46,8 @@ class FramePageHost : public PageHost {
 
   bool FocusElement(const std::string& id) override { return frame_->Focus(id); }
 
-  bool PostToPlugin(const std::string& element_id, const std::string& json) override {
-    return frame_->PostToPlugin(element_id, json);
+  void PostToPlugin(const std::string& element_id, const std::string& json) override {
+    frame_->PostToPlugin(element_id, json);
   }
 
   std::string GetLocation() override { return frame_->GetURL().ToString(); }

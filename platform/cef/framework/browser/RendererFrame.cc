@@ -142,8 +142,8 @@ void RendererFrame::CreatePlugin(const HtmlElement& element) {
                   });
 }
 
-bool RendererFrame::PostToPlugin(const std::string& element_id, const std::string& json) {
-  return plugins_.Post(element_id, json);
+void RendererFrame::PostToPlugin(const std::string& element_id, const std::string& json) {
+  plugins_.Post(element_id, json);
 }
 
 void RendererFrame::RequestChild(const HtmlElement& element) {

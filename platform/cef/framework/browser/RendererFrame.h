@@ -71,8 +71,8 @@ class RendererFrame : public CefFrame, private LiveObject {
   const HtmlElement* FindElement(const std::string& element_id) const;
   bool Focus(const std::string& element_id);
   void NavigateTo(const std::string& url);
-  // element.postMessage on a plug-in element; false when it has no instance.
-  bool PostToPlugin(const std::string& element_id, const std::string& json);
+  // element.postMessage on a plug-in element; dropped when it has no instance.
+  void PostToPlugin(const std::string& element_id, const std::string& json);
   void OpenWindow(const std::string& url);
   // `url` resolved against the document's address.
   std::string Resolve(const std::string& url) const;

@@ -46,14 +46,13 @@ void FramePlugins::Create(int browser_id, const HtmlElement& element, Deliver de
   if (key != 0) instances_.emplace_back(element_id, key);
 }
 
-bool FramePlugins::Post(const std::string& element_id, const std::string& json) {
-  if (element_id.empty()) return false;
+void FramePlugins::Post(const std::string& element_id, const std::string& json) {
+  if (element_id.empty()) return;
   for (const auto& instance : instances_) {
     if (instance.first != element_id) continue;
     PluginClient::Get().Post(instance.second, json);
-    return true;
+    return;
   }
-  return false;
 }
 
 void FramePlugins::DestroyAll() {

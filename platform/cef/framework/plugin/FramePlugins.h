@@ -31,8 +31,8 @@ class FramePlugins {
   static int SizeAttribute(const std::string& value, int fallback);
 
   void Create(int browser_id, const HtmlElement& element, Deliver deliver);
-  // To the first instance whose element has this id; false when none.
-  bool Post(const std::string& element_id, const std::string& json);
+  // To the first instance whose element has this id.
+  void Post(const std::string& element_id, const std::string& json);
   void DestroyAll();
 
  private:

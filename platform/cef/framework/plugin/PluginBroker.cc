@@ -1,6 +1,5 @@
 #include "framework/plugin/PluginBroker.h"
 
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -263,14 +262,7 @@ void PluginBroker::OnDestroy(int connection, int64_t renderer_key) {
   std::lock_guard<std::mutex> guard(lock_);
   auto found = keys_.find({connection, renderer_key});
   if (found == keys_.end()) return;
-  const int64_t key = found->second;
-  auto process = processes_.find(instances_[key].process);
-  if (process != processes_.end()) {
-    PluginDestroyMessage destroy;
-    destroy.key = key;
-    SendLocked(process->second.channel, PluginMessageKind::kDestroy, destroy);
-  }
-  ForgetInstanceLocked(key);
+  DestroyInstanceLocked(found->second);
 }
 
 void PluginBroker::OnRendererClosed(int connection) {
@@ -284,15 +276,17 @@ void PluginBroker::OnRendererClosed(int connection) {
     if (entry.second.connection == connection) keys.push_back(entry.first);
   }
   // The page is gone: so are its instances.
-  for (int64_t key : keys) {
-    auto process = processes_.find(instances_[key].process);
-    if (process != processes_.end()) {
-      PluginDestroyMessage destroy;
-      destroy.key = key;
-      SendLocked(process->second.channel, PluginMessageKind::kDestroy, destroy);
-    }
-    ForgetInstanceLocked(key);
+  for (int64_t key : keys) DestroyInstanceLocked(key);
+}
+
+void PluginBroker::DestroyInstanceLocked(int64_t key) {
+  auto process = processes_.find(instances_[key].process);
+  if (process != processes_.end()) {
+    PluginDestroyMessage destroy;
+    destroy.key = key;
+    SendLocked(process->second.channel, PluginMessageKind::kDestroy, destroy);
   }
+  ForgetInstanceLocked(key);
 }
 
 void PluginBroker::ForgetInstanceLocked(int64_t key) {
@@ -342,13 +336,13 @@ int PluginBroker::LaunchLocked(const std::string& path) {
   process_by_path_[path] = id;
   // The callbacks wait for lock_, held by our caller, so they see the record.
   process.channel->Start(Channel::Delegate{
-      [this, id](ChannelFrame frame) { return OnProcessFrame(id, std::move(frame)); },
+      [this](ChannelFrame frame) { return OnProcessFrame(std::move(frame)); },
       [this, id](bool /*broken*/) { OnProcessClosed(id); }});
   Log(LOGSEVERITY_INFO, "plug-in process " + std::to_string(child->pid()) + " started for " + path);
   return id;
 }
 
-bool PluginBroker::OnProcessFrame(int /*process*/, ChannelFrame frame) {
+bool PluginBroker::OnProcessFrame(ChannelFrame frame) {
   switch (static_cast<PluginMessageKind>(frame.kind)) {
     case PluginMessageKind::kMessage: {
       PluginValueMessage message;

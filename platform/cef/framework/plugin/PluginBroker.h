@@ -89,7 +89,7 @@ class PluginBroker {
   void OnPost(int connection, const PluginValueMessage& message);
   void OnDestroy(int connection, int64_t renderer_key);
 
-  bool OnProcessFrame(int process, ChannelFrame frame);
+  bool OnProcessFrame(ChannelFrame frame);
   void OnProcessClosed(int process);
   bool OnInstanceMessage(const PluginValueMessage& message);
   bool OnCreated(const PluginCreatedMessage& message);
@@ -98,6 +98,7 @@ class PluginBroker {
   // Callers hold lock_.
   int ProcessForLocked(const std::string& path);
   int LaunchLocked(const std::string& path);
+  void DestroyInstanceLocked(int64_t key);
   void ForgetInstanceLocked(int64_t key);
   template <typename Message>
   bool SendLocked(const std::shared_ptr<Channel>& channel, PluginMessageKind kind,

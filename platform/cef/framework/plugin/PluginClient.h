@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "framework/browser/Channel.h"
 #include "framework/plugin/PluginMessages.h"

@@ -9,12 +9,6 @@ constexpr uint32_t kMaxAttributes = 4096;
 
 }  // namespace
 
-constexpr PluginMessageKind PluginCreateMessage::kKind;
-constexpr PluginMessageKind PluginDestroyMessage::kKind;
-constexpr PluginMessageKind PluginCreatedMessage::kKind;
-constexpr PluginMessageKind PluginFrameRequestMessage::kKind;
-constexpr PluginMessageKind PluginFrameReplyMessage::kKind;
-
 void PluginCreateMessage::Write(WireWriter& out) const {
   out.I64(key);
   out.I32(browser_id);

@@ -29,7 +29,6 @@ enum class PluginMessageKind : uint8_t {
 // One embed element. `browser_id`, `element_id` and `mime` matter to the
 // broker only; the plug-in process gets the attributes and the view size.
 struct PluginCreateMessage {
-  static constexpr PluginMessageKind kKind = PluginMessageKind::kCreate;
   int64_t key = 0;
   int32_t browser_id = 0;
   std::string element_id;
@@ -50,7 +49,6 @@ struct PluginValueMessage {
 };
 
 struct PluginDestroyMessage {
-  static constexpr PluginMessageKind kKind = PluginMessageKind::kDestroy;
   int64_t key = 0;
   void Write(WireWriter& out) const;
   bool Read(WireReader& in);
@@ -58,7 +56,6 @@ struct PluginDestroyMessage {
 
 // P -> B: whether the instance's Init succeeded.
 struct PluginCreatedMessage {
-  static constexpr PluginMessageKind kKind = PluginMessageKind::kCreated;
   int64_t key = 0;
   bool ok = false;
   void Write(WireWriter& out) const;
@@ -67,7 +64,6 @@ struct PluginCreatedMessage {
 
 // B -> P: write the instance's last flushed image to `path`.
 struct PluginFrameRequestMessage {
-  static constexpr PluginMessageKind kKind = PluginMessageKind::kFrameRequest;
   int64_t request_id = 0;
   int64_t key = 0;
   std::string path;
@@ -76,7 +72,6 @@ struct PluginFrameRequestMessage {
 };
 
 struct PluginFrameReplyMessage {
-  static constexpr PluginMessageKind kKind = PluginMessageKind::kFrameReply;
   int64_t request_id = 0;
   bool ok = false;
   int32_t width = 0;

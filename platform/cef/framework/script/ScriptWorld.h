@@ -59,10 +59,8 @@ class PageHost {
   virtual bool OpenWindow(const std::string& url, const std::string& target) = 0;
 
   // element.postMessage(value) on a plug-in element, the value as JSON;
-  // false when the element hosts no instance.
-  virtual bool PostToPlugin(const std::string& /*element_id*/, const std::string& /*json*/) {
-    return false;
-  }
+  // dropped when the element hosts no instance.
+  virtual void PostToPlugin(const std::string& /*element_id*/, const std::string& /*json*/) {}
 
   virtual void Alert(const std::string& /*message*/) {}
   virtual bool Confirm(const std::string& /*message*/) { return false; }
