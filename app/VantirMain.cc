@@ -123,7 +123,9 @@ int RunMain(int argc, char* argv[]) {
   {
     // Normally makes the engine host, which has no main browser yet.
     std::lock_guard<std::mutex> guard(my_runner::m_Runner_lock);
-    my_runner::GetInstance(true);
+    my_runner* runner = my_runner::GetInstance(true);
+    CefRefPtr<CefBrowser> browser = runner ? runner->getBrowser() : nullptr;
+    if (browser) update_checker->m_pParentView = browser->GetHost()->GetWindowHandle();
   }
   update_checker->CheckUpdate(Utility::IsTest(), context->GetMainURL(), false);
 
