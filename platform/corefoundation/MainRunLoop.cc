@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <glib-unix.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,9 +67,12 @@ struct MainRunLoop::State {
     Task task;
     std::vector<std::string> modes;
   };
-  struct FdSource {
-    int fd;
-    Task on_readable;
+  // A run of the loop on the main thread: its mode, its nesting level, and
+  // whether it ends after the first thing it handled.
+  struct Run {
+    std::string mode;
+    int level;
+    bool return_after_source;
   };
 
   mutable std::mutex lock;
@@ -76,16 +81,31 @@ struct MainRunLoop::State {
   TimerId next_timer = 1;
 
   // Main thread only.
-  std::map<SourceId, FdSource> sources;
+  std::map<SourceId, GSource*> sources;
   SourceId next_source = 1;
   std::map<int, Task> signal_handlers;
+  std::vector<Run> runs;
+  // Bumped for every task, timer and descriptor this loop handled.
+  std::uint64_t handled = 0;
 
   std::atomic<int> depth{0};
   // One flag, not a count: stops asked for before a run returns are one stop
   // and must not end the next run as well.
   std::atomic<bool> stop_requested{false};
-  int wake_fd = -1;
+  GSource* source = nullptr;
 };
+
+namespace {
+
+// Tasks and timers reach GLib's default main context through one source, so
+// whoever iterates that context (this loop, GTK, the web engine's own loop in
+// its processes) serves them.
+struct LoopSource {
+  GSource base;
+  MainRunLoop* loop;
+};
+
+}  // namespace
 
 MainRunLoop& MainRunLoop::Get() {
   // Never destroyed: threads may still post while the process exits.
@@ -96,18 +116,34 @@ MainRunLoop& MainRunLoop::Get() {
 bool MainRunLoop::IsMainThread() { return std::this_thread::get_id() == g_main_thread; }
 
 MainRunLoop::MainRunLoop() : state_(new State) {
-  state_->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  static GSourceFuncs funcs = {
+      [](GSource* source, gint* timeout) -> gboolean {
+        return reinterpret_cast<LoopSource*>(source)->loop->Prepare(timeout);
+      },
+      [](GSource* source) -> gboolean {
+        gint timeout = 0;
+        return reinterpret_cast<LoopSource*>(source)->loop->Prepare(&timeout);
+      },
+      [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+        reinterpret_cast<LoopSource*>(source)->loop->Dispatch();
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr, nullptr};
+  GSource* source = g_source_new(&funcs, sizeof(LoopSource));
+  reinterpret_cast<LoopSource*>(source)->loop = this;
+  g_source_set_name(source, "platform main run loop");
+  // A task may run the loop again (a modal run); its source must serve it.
+  g_source_set_can_recurse(source, TRUE);
+  g_source_attach(source, g_main_context_default());
+  state_->source = source;
 }
 
 MainRunLoop::~MainRunLoop() {
-  if (state_->wake_fd >= 0) close(state_->wake_fd);
+  g_source_destroy(state_->source);
+  g_source_unref(state_->source);
 }
 
-void MainRunLoop::WakeUp() {
-  const std::uint64_t one = 1;
-  ssize_t ignored = write(state_->wake_fd, &one, sizeof(one));
-  (void)ignored;
-}
+void MainRunLoop::WakeUp() { g_main_context_wakeup(g_main_context_default()); }
 
 void MainRunLoop::Post(Task task) {
   {
@@ -143,11 +179,30 @@ bool MainRunLoop::IsTimerValid(TimerId id) const {
 
 MainRunLoop::SourceId MainRunLoop::AddFdSource(int fd, Task on_readable) {
   const SourceId id = state_->next_source++;
-  state_->sources[id] = State::FdSource{fd, std::move(on_readable)};
+  GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+  auto* task = new Task(std::move(on_readable));
+  GUnixFDSourceFunc on_ready = [](gint, GIOCondition, gpointer data) -> gboolean {
+    // A copy: the task may remove its own source.
+    Task run = *static_cast<Task*>(data);
+    run();
+    ++Get().state_->handled;
+    return G_SOURCE_CONTINUE;
+  };
+  // GLib calls a descriptor source's callback with its own signature.
+  g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(on_ready)),
+                        task, [](gpointer data) { delete static_cast<Task*>(data); });
+  g_source_attach(source, g_main_context_default());
+  state_->sources[id] = source;
   return id;
 }
 
-void MainRunLoop::RemoveFdSource(SourceId id) { state_->sources.erase(id); }
+void MainRunLoop::RemoveFdSource(SourceId id) {
+  auto it = state_->sources.find(id);
+  if (it == state_->sources.end()) return;
+  g_source_destroy(it->second);
+  g_source_unref(it->second);
+  state_->sources.erase(it);
+}
 
 void MainRunLoop::AddSignalHandler(int sig, Task handler) {
   if (g_signal_pipe[0] < 0) {
@@ -176,38 +231,74 @@ void MainRunLoop::Stop() {
   WakeUp();
 }
 
-bool MainRunLoop::RunOnePass(const std::string& mode) {
-  return RunPass(mode, Clock::duration::zero(), false, [] { return false; });
+bool MainRunLoop::StopRequestedForInnermostRun() const {
+  return state_->stop_requested.load() && !state_->runs.empty() &&
+         state_->depth.load() == state_->runs.back().level;
 }
 
-// One pass: tasks queued before the pass, due timers, readable sources.
-// Waits up to `wait` for something to become ready when nothing was.
-bool MainRunLoop::RunPass(const std::string& mode, std::chrono::steady_clock::duration wait,
-                          bool return_after_source, const std::function<bool()>& should_return) {
+const std::string& MainRunLoop::CurrentMode() const {
+  static const std::string kDefault = kDefaultRunLoopMode;
+  return state_->runs.empty() ? kDefault : state_->runs.back().mode;
+}
+
+// Ready when tasks wait or a timer of the current mode is due; else the wait
+// until the next such timer.
+bool MainRunLoop::Prepare(int* timeout_ms) {
   State& s = *state_;
-  bool handled = false;
+  const std::string& mode = CurrentMode();
+  std::lock_guard<std::mutex> guard(s.lock);
+  *timeout_ms = -1;
+  if (!s.tasks.empty()) {
+    *timeout_ms = 0;
+    return true;
+  }
+  const auto now = Clock::now();
+  Clock::duration wait = Clock::duration::max();
+  for (const auto& entry : s.timers) {
+    if (!ModeMatches(entry.second.modes, mode)) continue;
+    wait = std::min(wait, std::max(Clock::duration::zero(), entry.second.due - now));
+  }
+  if (wait == Clock::duration::max()) return false;
+  if (wait == Clock::duration::zero()) {
+    *timeout_ms = 0;
+    return true;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+  const bool rounds_up = std::chrono::milliseconds(ms) < wait;
+  *timeout_ms = static_cast<int>(std::min<long long>(ms + (rounds_up ? 1 : 0), 1000LL * 3600));
+  return false;
+}
+
+// Tasks queued before the pass, then timers due when it began.
+void MainRunLoop::Dispatch() {
+  State& s = *state_;
+  const bool return_after_source = !s.runs.empty() && s.runs.back().return_after_source;
+  const std::string mode = CurrentMode();
+  auto should_return = [&] { return return_after_source || StopRequestedForInnermostRun(); };
 
   std::deque<MainRunLoop::Task> batch;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     batch.swap(s.tasks);
   }
+  bool handled = false;
   while (!batch.empty()) {
     MainRunLoop::Task task = std::move(batch.front());
     batch.pop_front();
     task();
+    ++s.handled;
     handled = true;
-    if ((return_after_source || should_return()) && !batch.empty()) {
+    if (should_return() && !batch.empty()) {
       // Keep the rest, in order, ahead of anything posted meanwhile.
       std::lock_guard<std::mutex> guard(s.lock);
       while (!batch.empty()) {
         s.tasks.push_front(std::move(batch.back()));
         batch.pop_back();
       }
-      return true;
+      return;
     }
   }
-  if (handled && (return_after_source || should_return())) return true;
+  if (handled && should_return()) return;
 
   // Timers due when the pass began, earliest first; each is looked up again
   // since a timer task may cancel another. Judging by the pass's start lets
@@ -233,84 +324,78 @@ bool MainRunLoop::RunPass(const std::string& mode, std::chrono::steady_clock::du
       }
     }
     task();
-    handled = true;
-    if (return_after_source || should_return()) return true;
+    ++s.handled;
+    if (should_return()) return;
   }
+}
 
-  // Wait for sources, the wake-up fd or the next timer.
-  Clock::duration timeout = handled ? Clock::duration::zero() : wait;
-  {
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.tasks.empty()) timeout = Clock::duration::zero();
-    const auto now = Clock::now();
-    for (const auto& entry : s.timers) {
-      if (!ModeMatches(entry.second.modes, mode)) continue;
-      timeout = std::min(timeout, std::max(Clock::duration::zero(), entry.second.due - now));
-    }
+bool MainRunLoop::RunOnePass(const std::string& mode) {
+  State& s = *state_;
+  s.runs.push_back(State::Run{mode, s.depth.load(), false});
+  const std::uint64_t before = s.handled;
+  const bool dispatched = g_main_context_iteration(g_main_context_default(), FALSE);
+  s.runs.pop_back();
+  return dispatched || s.handled != before;
+}
+
+// One iteration of GLib's loop that waits at most `wait`; true when this
+// loop or another source of the context handled something.
+bool MainRunLoop::Iterate(Clock::duration wait) {
+  State& s = *state_;
+  const std::uint64_t before = s.handled;
+  bool timed_out = false;
+  GSource* limit = nullptr;
+  if (wait != Clock::duration::max()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+    const bool rounds_up = std::chrono::milliseconds(ms) < wait;
+    limit = g_timeout_source_new(
+        static_cast<guint>(std::min<long long>(ms + (rounds_up ? 1 : 0), 1000LL * 3600)));
+    g_source_set_callback(
+        limit,
+        [](gpointer data) -> gboolean {
+          *static_cast<bool*>(data) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &timed_out, nullptr);
+    g_source_attach(limit, g_main_context_default());
   }
-  std::vector<pollfd> fds;
-  std::vector<MainRunLoop::SourceId> ids;
-  fds.push_back(pollfd{s.wake_fd, POLLIN, 0});
-  for (const auto& entry : s.sources) {
-    fds.push_back(pollfd{entry.second.fd, POLLIN, 0});
-    ids.push_back(entry.first);
+  const bool dispatched = g_main_context_iteration(g_main_context_default(), TRUE);
+  if (limit) {
+    g_source_destroy(limit);
+    g_source_unref(limit);
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
-  const bool rounds_up = std::chrono::milliseconds(ms) < timeout;
-  const int poll_ms = static_cast<int>(std::min<long long>(ms + (rounds_up ? 1 : 0), 1000LL * 3600));
-  const int ready = poll(fds.data(), fds.size(), poll_ms);
-  if (ready <= 0) return handled;
-  if (fds[0].revents & POLLIN) {
-    std::uint64_t count;
-    ssize_t ignored = read(s.wake_fd, &count, sizeof(count));
-    (void)ignored;
-  }
-  for (std::size_t i = 1; i < fds.size(); ++i) {
-    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    auto it = s.sources.find(ids[i - 1]);
-    if (it == s.sources.end()) continue;  // removed by an earlier source
-    MainRunLoop::Task task = it->second.on_readable;
-    task();
-    handled = true;
-    if (return_after_source || should_return()) return true;
-  }
-  return handled;
+  return s.handled != before || (dispatched && !timed_out);
 }
 
 void MainRunLoop::Run(const std::string& mode) {
-  state_->depth.fetch_add(1);
-  const int level = state_->depth.load();
-  auto stop_requested = [this, level] {
-    return state_->stop_requested.load() && state_->depth.load() == level;
-  };
-  while (!stop_requested()) {
-    RunPass(mode, std::chrono::hours(1), false, stop_requested);
-  }
-  state_->stop_requested.store(false);
-  state_->depth.fetch_sub(1);
+  State& s = *state_;
+  const int level = s.depth.fetch_add(1) + 1;
+  s.runs.push_back(State::Run{mode, level, false});
+  while (!StopRequestedForInnermostRun()) Iterate(Clock::duration::max());
+  s.runs.pop_back();
+  s.stop_requested.store(false);
+  s.depth.fetch_sub(1);
 }
 
 MainRunLoop::RunResult MainRunLoop::RunInMode(const std::string& mode, double seconds,
                                               bool return_after_source) {
+  State& s = *state_;
   const auto deadline = Clock::now() + SecondsToDuration(seconds);
-  state_->depth.fetch_add(1);
-  const int level = state_->depth.load();
-  auto stop_requested = [this, level] {
-    return state_->stop_requested.load() && state_->depth.load() == level;
-  };
+  const int level = s.depth.fetch_add(1) + 1;
+  s.runs.push_back(State::Run{mode, level, return_after_source});
   RunResult result = kTimedOut;
   for (;;) {
-    if (stop_requested()) {
-      state_->stop_requested.store(false);
+    if (StopRequestedForInnermostRun()) {
+      s.stop_requested.store(false);
       result = kStopped;
       break;
     }
     const auto now = Clock::now();
     const auto wait = deadline > now ? deadline - now : Clock::duration::zero();
-    const bool handled = RunPass(mode, wait, return_after_source, stop_requested);
+    const bool handled = Iterate(wait);
     // A stop asked for by what this run handled belongs to this run.
-    if (stop_requested()) {
-      state_->stop_requested.store(false);
+    if (StopRequestedForInnermostRun()) {
+      s.stop_requested.store(false);
       result = kStopped;
       break;
     }
@@ -320,7 +405,8 @@ MainRunLoop::RunResult MainRunLoop::RunInMode(const std::string& mode, double se
     }
     if (Clock::now() >= deadline) break;
   }
-  state_->depth.fetch_sub(1);
+  s.runs.pop_back();
+  s.depth.fetch_sub(1);
   return result;
 }
 

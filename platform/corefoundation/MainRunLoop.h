@@ -1,6 +1,7 @@
-// The one main-thread run loop of a process. Framework UI tasks, deferred
-// performs, timers, the main dispatch queue, URL events and signals all run
-// here, so whichever layer runs the loop serves all of them.
+// The one main-thread run loop of a process, over GLib's default main
+// context. Framework UI tasks, deferred performs, timers, the main dispatch
+// queue, URL events, signals, GTK's events and the web engine's work all run
+// there, so whichever layer runs the loop serves all of them.
 #pragma once
 
 #include <chrono>
@@ -69,8 +70,12 @@ class MainRunLoop {
   MainRunLoop();
   ~MainRunLoop();
   struct State;
-  bool RunPass(const std::string& mode, std::chrono::steady_clock::duration wait,
-               bool return_after_source, const std::function<bool()>& should_return);
+  // GLib's side of the loop's source (main thread).
+  bool Prepare(int* timeout_ms);
+  void Dispatch();
+  bool Iterate(std::chrono::steady_clock::duration wait);
+  bool StopRequestedForInnermostRun() const;
+  const std::string& CurrentMode() const;
   std::unique_ptr<State> state_;
 };
 
