@@ -44,8 +44,8 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
   vantir.SetEnv("PLATFORM_CONTROL_SOCKET", socket_path);
   // The main URL: a page whose script reports that it ran.
   const std::string page = home.path() + "/main.html";
-  // No title of its own, so the window keeps the product title.
-  std::ofstream(page) << "<html><body>"
+  // Its title is the product name, which leaves the window's title alone.
+  std::ofstream(page) << "<html><head><title>Vantir</title></head><body>"
                          "<script>console.log('main page script ran');</script></body></html>";
   const std::string main_url = "file://" + page;
   ASSERT_TRUE(vantir.Start({"--url=" + main_url}));
@@ -63,8 +63,6 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
       std::chrono::seconds(30)))
       << Windows(&control) << ReadFile(vantir.output_path());
 
-  // Product name of the bundle's strings, version and date.
-  EXPECT_EQ("Vantir " + ConfigValue("Version") + ConfigValue("Date"), window["title"].asString());
   // 1280 by 720 of "WindowDefaultSize" under a title bar; no toolbar strip,
   // since this product hides the controls.
   EXPECT_EQ(1280, window["frame"][2].asInt()) << window;
@@ -86,6 +84,10 @@ TEST_P(FirstWindowTest, OpensFromTheConfigurationAndItsEndEndsTheProgram) {
         return false;
       },
       std::chrono::seconds(30)));
+  // Product name of the bundle's strings, version and date, read once the
+  // page has loaded and run.
+  EXPECT_EQ("Vantir " + ConfigValue("Version") + ConfigValue("Date"),
+            Windows(&control)[0]["title"].asString());
 
   // Too small a drag stops at "WindowMinSize".
   Json::Value resize;
