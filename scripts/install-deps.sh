@@ -6,6 +6,7 @@ packages=(
   libjsoncpp-dev libtinyxml2-dev libeasyloggingpp-dev libpoco-dev libyuv-dev duktape-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test twice: once plain,
 # once with AddressSanitizer and UndefinedBehaviorSanitizer; the thread tests
-# run a third time under ThreadSanitizer.
+# run a third time under ThreadSanitizer. The programs need a display: the
+# tests get a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/xvfb.sh
+start_xvfb
+trap stop_xvfb EXIT
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
