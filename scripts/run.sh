@@ -41,6 +41,20 @@ if [ -x build/tools/frame_producer/frame_producer ]; then
   helpers+=("$!")
 fi
 
+# Without a display of the user's, the client runs on a private Xvfb and its
+# class window is written to a picture every few seconds.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  source scripts/xvfb.sh
+  start_xvfb
+  shot="${VANTIR_SCREENSHOT:-$PWD/build/vantir-screen.png}"
+  control_dir="$(mktemp -d)"
+  export PLATFORM_CONTROL_SOCKET="$control_dir/control.sock"
+  echo "run.sh: no display; Vantir runs on Xvfb ${DISPLAY}, its window is written to ${shot} every 5 s"
+  python3 scripts/screenshots.py "$PLATFORM_CONTROL_SOCKET" "$shot" 5 &
+  helpers+=("$!")
+  trap 'stop_helpers; stop_xvfb; rm -rf "$control_dir"' EXIT
+fi
+
 echo "run.sh: room ${room_url}, launch with a demo token"
 status=0
 build/Vantir.app/Contents/MacOS/Vantir "$launch" "$@" || status=$?
