@@ -189,6 +189,11 @@ std::string ResourcesDirFor(const std::string& executable) {
   return FrameworkPaths::ResourcesDirFor(executable);
 }
 
+void* EngineWebContext() {
+  EngineContext* context = EngineContext::Get();
+  return context ? context->web_context() : nullptr;
+}
+
 const CefServicesEntryTable kServicesEntries = {
     sizeof(CefServicesEntryTable),
     &CreateValue,
@@ -212,6 +217,7 @@ const CefServicesEntryTable kServicesEntries = {
     &ReloadCookieStore,
     &CookieFilePath,
     &ResourcesDirFor,
+    &EngineWebContext,
 };
 
 }  // namespace
