@@ -50,7 +50,6 @@ class EngineCookieJar {
   // Runs the main context until every call made so far has been answered, or
   // `seconds` have passed (shutdown: the engine's writes must not be lost).
   void Drain(double seconds);
-  bool Idle() const { return unfinished_.empty(); }
 
  private:
   EngineCookieJar() = default;
