@@ -1,0 +1,13 @@
+// The connection to the user's display. Main thread.
+#pragma once
+
+namespace platform {
+
+// Opens GTK on the default display the first time it is called; later calls
+// answer the first outcome. True when a display is open.
+bool OpenNativeDisplay();
+
+// True once OpenNativeDisplay has opened a display.
+bool NativeDisplayIsOpen();
+
+}  // namespace platform
