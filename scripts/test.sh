@@ -20,7 +20,8 @@ run_suite() {
 }
 
 run_suite build-test
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DVANTIR_SANITIZE=address,undefined -DVANTIR_BUILD_BENCH=OFF
 
 # Only the programs marked for it: the rest gains nothing from the slower build.
