@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 
@@ -108,13 +107,7 @@ NSModalResponse NSAlert::runModal() {
 
 namespace platform {
 
-bool IsDrivenProcess() {
-  static const bool unattended = [] {
-    const char* value = std::getenv("PLATFORM_UNATTENDED");
-    return value != nullptr && std::string(value) == "1";
-  }();
-  return g_driven || unattended;
-}
+bool IsDrivenProcess() { return g_driven || IsUnattended(); }
 
 void MarkProcessDriven() { g_driven = true; }
 

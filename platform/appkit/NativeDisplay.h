@@ -10,4 +10,7 @@ bool OpenNativeDisplay();
 // True once OpenNativeDisplay has opened a display.
 bool NativeDisplayIsOpen();
 
+// Any thread. PLATFORM_UNATTENDED=1: nobody sits at the screen (tests).
+bool IsUnattended();
+
 }  // namespace platform
