@@ -3,6 +3,8 @@
 #include <json/json.h>
 #include <signal.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "PlatformJournal.h"
 #include "PlatformLog.h"
 #include "WindowList.h"
+#include "MenuBar.h"
+#include "NativeDisplay.h"
+#include "UserGestures.h"
 
 NSApplication* NSApp = nullptr;
 
@@ -115,7 +120,16 @@ bool NSApplication::MayCreateShared() {
   return true;
 }
 
+// Every program with windows makes its application object first: without a
+// display it cannot show anything, so it says so and ends.
 void NSApplication::InstallShared(NSApplication* app) {
+  if (!platform::OpenNativeDisplay()) {
+    std::fprintf(stderr,
+                 "%s: no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY names "
+                 "a display that answers\n",
+                 program_invocation_short_name);
+    std::exit(1);
+  }
   NSApp = app;
   RouteQuitSignals();
 }
@@ -196,7 +210,10 @@ NSArray* NSApplication::windows() const {
 
 NSWindow* NSApplication::keyWindow() const { return platform::WindowList::Key(); }
 
-void NSApplication::setMainMenu(NSMenu* menu) { platform::AssignRetained(main_menu_, menu); }
+void NSApplication::setMainMenu(NSMenu* menu) {
+  platform::AssignRetained(main_menu_, menu);
+  platform::MainMenuChanged();
+}
 
 NSDockTile* NSApplication::dockTile() {
   if (dock_tile_ == nullptr) dock_tile_ = new NSDockTile;
@@ -226,6 +243,7 @@ void NSApplication::activateIgnoringOtherApps(BOOL flag) {
 namespace platform {
 
 void ResetSharedApplicationForTesting() {
+  MarkProcessDriven();
   NSApplication* app = NSApp;
   NSApp = nullptr;
   if (app != nullptr) app->release();

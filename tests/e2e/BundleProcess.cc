@@ -51,7 +51,7 @@ bool BundleProcess::Start(const std::vector<std::string>& args) {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name == "HOME" || env_.count(name)) continue;
+    if (name == "HOME" || env_.count(name) || unset_.count(name)) continue;
     env_strings.push_back(entry);
   }
   env_strings.push_back("HOME=" + home_);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class BundleProcess {
   ~BundleProcess();
 
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Leaves `name` out of the program's environment.
+  void UnsetEnv(const std::string& name) { unset_.insert(name); }
   bool Start(const std::vector<std::string>& args);
   void Signal(int sig);
   // Waits for the exit; returns the exit code, or -1 on a time-out or a
@@ -42,6 +45,7 @@ class BundleProcess {
   std::string home_;
   std::string output_path_;
   std::map<std::string, std::string> env_;
+  std::set<std::string> unset_;
   pid_t pid_ = -1;
 };
 

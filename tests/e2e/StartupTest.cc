@@ -117,5 +117,20 @@ TEST(StartupFrameworkTest, MissingFrameworkExitsWithOneAndWritesNoLog) {
   EXPECT_TRUE(ListFiles(LogFolder(home)).empty());
 }
 
+TEST(StartupDisplayTest, WithoutAnyDisplayExitsWithOneAndSaysSoInOneLine) {
+  TempDir home;
+  BundleProcess vantir(kProgram, home.path());
+  vantir.UnsetEnv("DISPLAY");
+  vantir.UnsetEnv("WAYLAND_DISPLAY");
+  ASSERT_TRUE(vantir.Start({}));
+  EXPECT_EQ(1, vantir.Wait(std::chrono::seconds(30)));
+  const std::string output = ReadFile(vantir.output_path());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(output.size() - 1, output.find('\n')) << output;
+  EXPECT_NE(std::string::npos, output.find("no display")) << output;
+  EXPECT_NE(std::string::npos, output.find("DISPLAY")) << output;
+  EXPECT_NE(std::string::npos, output.find("WAYLAND_DISPLAY")) << output;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -31,9 +31,23 @@ void SetMainScreenSizeForTesting(CGFloat width, CGFloat height);
 void ResetMainScreenSizeForTesting();
 
 // Any thread. Answers for the next modal alerts, in order (1000 is the
-// first button); alerts with no answer queued get 1000.
+// first button). An alert with no answer queued shows a dialog and waits for
+// a person, unless the process is driven (see below) or nobody sits at the
+// screen (PLATFORM_UNATTENDED=1 in the environment, as tests run): then it
+// gets 1000 at once.
 void QueueAlertAnswers(const std::vector<NSInteger>& answers);
 void ClearAlertAnswers();
+// Any thread. A test or the control socket plays the user in this process.
+// The hooks here that play the user or queue answers mark it as well.
+void MarkProcessDriven();
+// Any thread. For tests of the dialog itself: alerts with no answer queued
+// show it even in a driven process.
+void ShowAlertDialogsForTesting();
+
+// Main thread. What the GtkWindow of `window` was asked to do so far, oldest
+// first: "iconify", "deiconify", "maximize", "unmaximize", "fullscreen",
+// "unfullscreen", "present". Empty without a display.
+std::vector<std::string> NativeWindowRequests(NSWindow* window);
 
 // Main thread. The windows of NSApp->windows() without needing NSApp.
 const std::vector<NSWindow*>& AllWindows();
