@@ -9,6 +9,8 @@ bash scripts/install-deps.sh
 source scripts/xvfb.sh
 start_xvfb
 trap stop_xvfb EXIT
+# Nobody answers dialogs in a test run: alerts take their first button.
+export PLATFORM_UNATTENDED=1
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
