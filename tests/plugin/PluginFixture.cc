@@ -6,9 +6,12 @@
 
 #include <libyuv.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -129,6 +132,29 @@ bool PluginHostTest::WaitUntil(const std::function<bool()>& condition, int timeo
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+std::string PluginHostTest::LogText() {
+  char exe[1024];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (length <= 0) return "";
+  exe[length] = '\0';
+  const std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
+  const std::string folder = home_ + "/Library/Application Support/kovppapi/" + name + "/log";
+  std::string text;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return text;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(folder + "/" + entry->d_name);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  closedir(dir);
+  return text;
+}
+
+bool PluginHostTest::WaitForLog(const std::string& text) {
+  return WaitUntil([&] { return LogText().find(text) != std::string::npos; });
 }
 
 std::vector<uint8_t> ExpectedView(const frame_producer::I420Frame& frame, int view_w, int view_h,
