@@ -3,6 +3,7 @@
 #include <libyuv.h>
 
 #include <cstring>
+#include <vector>
 
 #include "SharedFrameLayout.h"
 
@@ -14,6 +15,34 @@ void FillBlack(uint8_t* at, int64_t pixels) {
   for (int64_t i = 0; i < pixels; ++i) std::memcpy(at + i * 4, &kOpaqueBlack, 4);
 }
 
+// The box filter rounds its sums so that alpha comes out as 253 in places;
+// every frame is opaque. Alpha is the top byte in either layout.
+void MakeOpaque(uint8_t* dst, int dst_stride, int w, int h) {
+  for (int r = 0; r < h; ++r) {
+    uint8_t* row = dst + int64_t{r} * dst_stride;
+    for (int c = 0; c < w; ++c) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row + c * 4, 4);
+      pixel |= kOpaqueBlack;
+      std::memcpy(row + c * 4, &pixel, 4);
+    }
+  }
+}
+
+void LibyuvBox(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, int w, int h) {
+  libyuv::ARGBScale(src, sw * 4, sw, sh, dst, dst_stride, w, h, libyuv::kFilterBox);
+}
+
+// The same box in two passes, down then across: neither pass has the
+// shape that trips the scaler.
+void BoxScaleInTwoPasses(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, int w,
+                         int h) {
+  static thread_local std::vector<uint8_t> rows;
+  rows.resize(size_t(sw) * size_t(h) * 4);
+  LibyuvBox(src, sw, sh, rows.data(), sw * 4, sw, h);
+  LibyuvBox(rows.data(), sw, h, dst, dst_stride, w, h);
+}
+
 void BoxScale(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, int w, int h) {
   if (w < 1 || h < 1) return;
   // The box filter at 1:1 is the identity; the library's row copy is slow
@@ -23,10 +52,21 @@ void BoxScale(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, 
       std::memcpy(dst + int64_t{r} * dst_stride, src + int64_t{r} * sw * 4, size_t(w) * 4);
     return;
   }
-  libyuv::ARGBScale(src, sw * 4, sw, sh, dst, dst_stride, w, h, libyuv::kFilterBox);
+  if (TripsBoxScaler(sw, sh, w, h))
+    BoxScaleInTwoPasses(src, sw, sh, dst, dst_stride, w, h);
+  else
+    LibyuvBox(src, sw, sh, dst, dst_stride, w, h);
+  MakeOpaque(dst, dst_stride, w, h);
 }
 
 }  // namespace
+
+bool TripsBoxScaler(int sw, int sh, int w, int h) {
+  if (sw < 1 || sh < 1 || w < 1 || h < 1) return false;
+  if (int64_t{sw} != 4 * int64_t{w} || sh % h != 0) return false;
+  const int ratio = sh / h;
+  return ratio > 2 && ratio % 4 == 2;
+}
 
 bool ConvertI420(const FrameData& source, uint64_t data_offset, uint64_t region_size, bool rgba,
                  FrameData* display) {

@@ -25,6 +25,11 @@ void ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh
 // holds the crop and is reallocated only when its size changes.
 void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh,
                         FrameData* clip);
+// True for the sizes on which libyuv's box scaler stops the process with an
+// assertion: exactly 4:1 across with a whole ratio of 6, 10, 14... down
+// (found by trying every size up to 96 x 40 and random ones up to 20,000).
+// Very large sizes of that shape that the library copes with count too.
+bool TripsBoxScaler(int sw, int sh, int w, int h);
 // Opaque black on the first and last rows and, for views taller than 2, the
 // first and last pixel of every other row.
 void DrawBorder(uint8_t* dst, int dw, int dh);

@@ -177,6 +177,8 @@ std::vector<uint8_t> ExpectedView(const frame_producer::I420Frame& frame, int vi
     libyuv::ARGBScale(argb.data(), fw * 4, fw, fh, &view[(size_t(p.y) * view_w + p.x) * 4],
                       view_w * 4, p.w, p.h, libyuv::kFilterBox);
   }
+  // Drawn frames are opaque, whatever the box filter's rounding gives.
+  for (size_t i = 3; i < view.size(); i += 4) view[i] = 255;
   for (int r = 0; r < view_h; ++r)
     for (int c = 0; c < view_w; ++c)
       if (r == 0 || r == view_h - 1 || (view_h > 2 && (c == 0 || c == view_w - 1)))
