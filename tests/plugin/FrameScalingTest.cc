@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "FrameConversion.h"
-#include "FrameData.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -27,9 +26,8 @@ std::vector<uint8_t> OpaqueFrame(int w, int h) {
 std::vector<uint8_t> Fit(const std::vector<uint8_t>& frame, int sw, int sh, int dw, int dh,
                          bool clip) {
   std::vector<uint8_t> view(size_t(dw) * dh * 4, 0);
-  FrameData crop;
   if (clip)
-    frame_conversion::ScaleToFitWithClip(view.data(), dw, dh, frame.data(), sw, sh, &crop);
+    frame_conversion::ScaleToFitWithClip(view.data(), dw, dh, frame.data(), sw, sh);
   else
     frame_conversion::ScaleToFit(view.data(), dw, dh, frame.data(), sw, sh);
   return view;
