@@ -243,7 +243,8 @@ void MacMediaPlayerInstanceImp::ReadFrame(void* self) {
   const LockResult lock = instance->LockForFrame();
   pass.refused = lock == kLockRefused;
   if (lock != kLocked) return;
-  pass.locked = true;
+  pass.read = true;
+  pass.holding = true;
   const shared_frame::Header header = shared_frame::ReadHeader(instance->shm_data_);
   if (header.sequence != instance->last_sequence_) {
     instance->new_frame_seen_ = true;
@@ -258,9 +259,16 @@ void MacMediaPlayerInstanceImp::ReadFrame(void* self) {
   source.v_stride = header.v_stride;
   source.data = instance->shm_data_ + shared_frame::kHeaderSize;
   pass.converted = instance->PutFrame();
-  // Bytes rewritten to another kind while we held it are not unlocked.
+  UnlockFrame(self);
+}
+
+// Bytes rewritten to another kind while we held it are not unlocked.
+void MacMediaPlayerInstanceImp::UnlockFrame(void* self) {
+  auto* instance = static_cast<MacMediaPlayerInstanceImp*>(self);
+  FramePass& pass = instance->pass_;
   pass.refused = !shared_frame_mutex::HasOurKind(instance->shm_mutex_);
   if (!pass.refused) instance->UnLockSHM();
+  pass.holding = false;
 }
 
 // The tile stops for good (until the next play command); other tiles have
@@ -277,12 +285,16 @@ void MacMediaPlayerInstanceImp::GetFrame() {
     return;
   }
   if (shm_data_ && shm_mutex_ && !files_unusable_) {
-    if (!Guarded(&ReadFrame))
+    if (!Guarded(&ReadFrame)) {
+      // A region cut under the conversion leaves the mutex with us: give it
+      // back if its own file still allows, so the producer is not kept out.
+      if (pass_.holding) Guarded(&UnlockFrame);
       GiveUpFiles("the shared files were cut short");
-    else if (pass_.refused)
+    } else if (pass_.refused) {
       GiveUpFiles("the mutex is not a shared robust mutex");
-    else if (pass_.locked)
+    } else if (pass_.read) {
       OnVideoData();
+    }
   }
   // One frame interval after every pass, converted or not: a pass that
   // finds nothing new must not spin against the main thread.

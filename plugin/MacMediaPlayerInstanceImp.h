@@ -35,7 +35,8 @@ class MacMediaPlayerInstanceImp : public MediaPlayerInstance {
  private:
   // What one pass of the play loop found under the guard.
   struct FramePass {
-    bool locked = false;
+    bool read = false;     // the lock was had and the header read
+    bool holding = false;  // the lock is still ours
     bool converted = false;
     bool refused = false;  // the mutex is not of our kind
   };
@@ -43,6 +44,7 @@ class MacMediaPlayerInstanceImp : public MediaPlayerInstance {
   enum LockResult { kLocked, kLockFailed, kLockRefused };
   LockResult LockForFrame();
   static void ReadFrame(void* self);
+  static void UnlockFrame(void* self);
   // Runs work on this thread; false when a mapped file was cut short under it.
   bool Guarded(void (*work)(void*));
   void GiveUpFiles(const char* why);

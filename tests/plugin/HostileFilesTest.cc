@@ -94,6 +94,11 @@ TEST_P(ShrunkFileTest, TileStopsAndLogsWhileAnotherGoesOn) {
   EXPECT_TRUE(WaitForLog(cut.user + ": the shared files were cut short, this tile stops drawing"));
   EXPECT_TRUE(StaysStill(cut.id));
   EXPECT_TRUE(ShowsANewFrame(&other));
+  // A stopped tile keeps no producer out.
+  if (std::string(c.suffix) == "SHM") {
+    EXPECT_TRUE(cut.producer->LockWithin(1000));
+    EXPECT_TRUE(cut.producer->Unlock());
+  }
   // A new play command maps the files again, at their full sizes.
   cut.producer.reset();
   PlayAV(cut.id, cut.user);
