@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -175,14 +176,24 @@ TEST_P(CraftedMutexTest, IsNeverLockedIntoAnAbort) {
   Tile tile, other;
   ASSERT_NO_FATAL_FAILURE(StartTile(&tile));
   ASSERT_NO_FATAL_FAILURE(StartTile(&other));
-  // Held while the bytes change, so that the play thread is not inside the
-  // lock then; the ready mark after the mutex stays.
-  ASSERT_TRUE(tile.producer->Lock());
+  // Another process takes the lock, so that the play thread is not inside
+  // it, writes the crafted bytes (the ready mark after the mutex stays) and
+  // ends. Done here, the lock would stay in this thread's list of robust
+  // mutexes after its memory is gone.
   const pthread_mutex_t crafted = c.make();
-  {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FrameProducer crafter(tile.user);
+    if (!crafter.Open(nullptr) || !crafter.Lock()) _exit(1);
     std::fstream file("/tmp/" + tile.user + "M", std::ios::in | std::ios::out | std::ios::binary);
     file.write(reinterpret_cast<const char*>(&crafted), sizeof(crafted));
+    file.close();
+    _exit(file ? 0 : 1);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   if (c.refused) {
     EXPECT_TRUE(WaitForLog(tile.user + ": the mutex is not a shared robust mutex"));
     EXPECT_TRUE(StaysStill(tile.id));
