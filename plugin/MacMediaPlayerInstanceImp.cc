@@ -258,7 +258,7 @@ void MacMediaPlayerInstanceImp::ReadFrame(void* self) {
   source.u_stride = header.u_stride;
   source.v_stride = header.v_stride;
   source.data = instance->shm_data_ + shared_frame::kHeaderSize;
-  pass.converted = instance->PutFrame();
+  instance->PutFrame();
   UnlockFrame(self);
 }
 

@@ -37,7 +37,6 @@ class MacMediaPlayerInstanceImp : public MediaPlayerInstance {
   struct FramePass {
     bool read = false;     // the lock was had and the header read
     bool holding = false;  // the lock is still ours
-    bool converted = false;
     bool refused = false;  // the mutex is not of our kind
   };
 
