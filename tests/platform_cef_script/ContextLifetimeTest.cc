@@ -1,6 +1,7 @@
 // Contexts: entering and leaving, and what is left of values once their
 // context is released or when they are used from another thread.
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +184,68 @@ TEST(ContextThreadTest, OtherThreadsAreRefusedAndMayDropValues) {
   EXPECT_FALSE(evaluated);
   // The world is unharmed and the dropped reference is released here.
   EXPECT_EQ("1", world->Json("kept.a"));
+}
+
+// Tells when it goes.
+class Witness : public CefBaseRefCounted {
+ public:
+  explicit Witness(bool* gone) : gone_(gone) {}
+  ~Witness() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+  IMPLEMENT_REFCOUNTING(Witness);
+};
+
+class WitnessAccessor : public CefV8Accessor {
+ public:
+  explicit WitnessAccessor(bool* gone) : witness_(new Witness(gone)) {}
+  bool Get(const CefString&, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>&,
+           CefString&) override {
+    return false;
+  }
+  bool Set(const CefString&, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value>,
+           CefString&) override {
+    return false;
+  }
+
+ private:
+  CefRefPtr<Witness> witness_;
+  IMPLEMENT_REFCOUNTING(WitnessAccessor);
+};
+
+TEST(ContextReleaseTest, NativeReferencesGoWithTheContextEvenInCycles) {
+  auto world = cef_testing::ScriptTestWorld::Create();
+  CefRefPtr<CefV8Context> context = world->context();
+  ASSERT_TRUE(context->Enter());
+  bool handler_gone = false;
+  bool accessor_gone = false;
+  bool user_data_gone = false;
+  {
+    // The handler holds its own function: a cycle only the release breaks.
+    CefRefPtr<Witness> witness = new Witness(&handler_gone);
+    auto slot = std::make_shared<CefRefPtr<CefV8Value>>();
+    CefRefPtr<FunctionHandler> handler = new FunctionHandler(
+        [witness, slot](const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&,
+                        CefRefPtr<CefV8Value>& retval, CefString&) {
+          retval = *slot;
+          return true;
+        });
+    *slot = CefV8Value::CreateFunction("cyclic", handler);
+    context->GetGlobal()->SetValue("cyclic", *slot, V8_PROPERTY_ATTRIBUTE_NONE);
+    CefRefPtr<CefV8Value> object = CefV8Value::CreateObject(new WitnessAccessor(&accessor_gone),
+                                                            nullptr);
+    object->SetValue("served", V8_ACCESS_CONTROL_DEFAULT, V8_PROPERTY_ATTRIBUTE_NONE);
+    object->SetUserData(new Witness(&user_data_gone));
+    context->GetGlobal()->SetValue("served", object, V8_PROPERTY_ATTRIBUTE_NONE);
+  }
+  EXPECT_EQ("true", world->Json("cyclic() === cyclic"));
+  context->Exit();
+  EXPECT_FALSE(handler_gone || accessor_gone || user_data_gone);
+  world->Dispose();
+  EXPECT_TRUE(handler_gone);
+  EXPECT_TRUE(accessor_gone);
+  EXPECT_TRUE(user_data_gone);
 }
 
 }  // namespace

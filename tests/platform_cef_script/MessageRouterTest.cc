@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "ScriptTestSupport.h"
+#include "common/BrowserEntryTable.h"
 #include "include/wrapper/cef_message_router.h"
+#include "wrapper/FrameworkLibrary.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ bool Claim(const std::string&, CefRefPtr<Callback>) { return true; }
 class MessageRouterTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The router's messages are the browser area's; a framework without
+    // them yet cannot carry a query.
+    const CefFrameworkEntryTable* framework = cef_wrapper::FrameworkTable();
+    if (!framework || !framework->browser || !framework->browser->create_process_message) {
+      GTEST_SKIP() << "this framework does not make process messages yet";
+    }
     world_ = cef_testing::ScriptTestWorld::Create("https://page.test/", 7);
     ASSERT_TRUE(world_);
     browser_ = world_->browser();
@@ -90,6 +98,7 @@ class MessageRouterTest : public testing::Test {
   }
 
   void TearDown() override {
+    if (!browser_) return;
     // Let messages in flight land while everything still exists.
     int idle = 0;
     RunMainLoopUntil([&] { return ++idle > 20; });

@@ -52,6 +52,9 @@ TEST_F(PageGlobalsTest, ConsoleLinesCarryLevelTextSourceAndLine) {
 }
 
 TEST_F(PageGlobalsTest, DocumentTitleAndElements) {
+  EXPECT_EQ("\"Hello \xC3\xA9\"", Json("document.title = 'Hello \\u00e9'; document.title"));
+  EXPECT_EQ("Hello \xC3\xA9", world_->page()->Title());
+  if (script_test::OnWebKit()) GTEST_SKIP() << "elements and focus are the engine document's";
   CefScriptTestElement input;
   input.id = "name";
   input.tag_name = "INPUT";
@@ -64,8 +67,6 @@ TEST_F(PageGlobalsTest, DocumentTitleAndElements) {
   label.tag_name = "SPAN";
   world_->AddElement(label);
 
-  EXPECT_EQ("\"Hello \xC3\xA9\"", Json("document.title = 'Hello \\u00e9'; document.title"));
-  EXPECT_EQ("Hello \xC3\xA9", world_->page()->Title());
   EXPECT_EQ("[\"name\",\"INPUT\",\"text\",null,null]",
             Json("var e = document.getElementById('name');"
                  " [e.id, e.tagName, e.getAttribute('type'), e.getAttribute('toString'),"
@@ -77,6 +78,7 @@ TEST_F(PageGlobalsTest, DocumentTitleAndElements) {
 }
 
 TEST_F(PageGlobalsTest, LocationAndWindowOpenAreNavigationRequests) {
+  if (script_test::OnWebKit()) GTEST_SKIP() << "navigations are the engine page's";
   EXPECT_EQ("[\"https://page.test/index.html\",\"https://page.test/index.html\"]",
             Json("[location.href, String(location)]"));
   ASSERT_TRUE(world_->Run("location.href = 'https://next.test/'; window.location = 'https://third.test/';"
@@ -88,6 +90,7 @@ TEST_F(PageGlobalsTest, LocationAndWindowOpenAreNavigationRequests) {
 }
 
 TEST_F(PageGlobalsTest, DialogsAskTheDocument) {
+  if (script_test::OnWebKit()) GTEST_SKIP() << "dialogs are the engine page's";
   world_->page()->SetDialogAnswers(true, true, "typed");
   EXPECT_EQ("[null,true,\"typed\"]", Json("[alert('hi') || null, confirm('sure?'), prompt('name?', 'x')]"));
   world_->page()->SetDialogAnswers(false, false, "");

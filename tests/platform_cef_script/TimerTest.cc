@@ -7,7 +7,14 @@ namespace {
 
 using cef_testing::RunMainLoopUntil;
 
-TEST(TimerTest, TimeoutsFireOnceWithTheirArguments) {
+class TimerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (script_test::OnWebKit()) GTEST_SKIP() << "timers are the engine page's, not a bare context's";
+  }
+};
+
+TEST_F(TimerTest, TimeoutsFireOnceWithTheirArguments) {
   auto world = cef_testing::ScriptTestWorld::Create();
   ASSERT_TRUE(world->Run("var fired = []; setTimeout(function (a, b) { fired.push(a + b); }, 5,"
                          " 'x', 'y'); setTimeout('fired.push(\"code\")', 0);"));
@@ -16,7 +23,7 @@ TEST(TimerTest, TimeoutsFireOnceWithTheirArguments) {
   EXPECT_EQ("[\"code\",\"xy\"]", world->Json("fired"));
 }
 
-TEST(TimerTest, IntervalsRepeatUntilCleared) {
+TEST_F(TimerTest, IntervalsRepeatUntilCleared) {
   auto world = cef_testing::ScriptTestWorld::Create();
   ASSERT_TRUE(world->Run("var ticks = 0; var id = setInterval(function () {"
                          " if (++ticks === 3) clearInterval(id); }, 1);"));
@@ -24,7 +31,7 @@ TEST(TimerTest, IntervalsRepeatUntilCleared) {
   EXPECT_EQ("3", world->Json("ticks"));
 }
 
-TEST(TimerTest, ClearedTimeoutsNeverFire) {
+TEST_F(TimerTest, ClearedTimeoutsNeverFire) {
   auto world = cef_testing::ScriptTestWorld::Create();
   ASSERT_TRUE(world->Run("var ran = false; clearTimeout(setTimeout(function () { ran = true; }, 0));"
                          " setTimeout(function () { window.done = true; }, 10);"));
@@ -32,7 +39,7 @@ TEST(TimerTest, ClearedTimeoutsNeverFire) {
   EXPECT_EQ("false", world->Json("ran"));
 }
 
-TEST(TimerTest, UncaughtErrorsInTimersReachTheConsole) {
+TEST_F(TimerTest, UncaughtErrorsInTimersReachTheConsole) {
   auto world = cef_testing::ScriptTestWorld::Create();
   ASSERT_TRUE(world->Run("setTimeout(function () { throw new Error('late'); }, 0);"));
   ASSERT_TRUE(RunMainLoopUntil([&] { return !world->ConsoleLines().empty(); }));
@@ -40,7 +47,7 @@ TEST(TimerTest, UncaughtErrorsInTimersReachTheConsole) {
   EXPECT_EQ(LOGSEVERITY_ERROR, world->ConsoleLines()[0].level);
 }
 
-TEST(TimerTest, ReleasedContextsCancelTheirTimers) {
+TEST_F(TimerTest, ReleasedContextsCancelTheirTimers) {
   auto world = cef_testing::ScriptTestWorld::Create();
   auto witness = cef_testing::ScriptTestWorld::Create("https://witness.test/", 2);
   ASSERT_TRUE(world->Run("setTimeout(function () { console.log('too late'); }, 0);"));
