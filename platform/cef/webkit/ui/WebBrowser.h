@@ -125,6 +125,13 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   static gboolean OnEnterFullscreen(WebKitWebView* view, gpointer self);
   static gboolean OnLeaveFullscreen(WebKitWebView* view, gpointer self);
   static void OnEvaluated(GObject* view, GAsyncResult* result, gpointer request);
+  struct PendingTermination {
+    CefRefPtr<WebBrowser> browser;
+    cef_termination_status_t status;
+    int pid;
+    int polls;
+  };
+  static gboolean ReportWhenReaped(gpointer pending);
 
   void HandleLoadEvent(WebKitLoadEvent event);
   void HandleLoadFailed(const std::string& uri, GError* error);
@@ -138,6 +145,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void OnPageFrameGone(GVariant* parameters);
   void OnPageConsole(GVariant* parameters);
   void OnPageFocusedFrame(GVariant* parameters);
+  void OnPageFrameLoad(GVariant* parameters);
+  void OnPageTitle(GVariant* parameters);
   void DropSubFrames();
   CefRefPtr<WebFrame> FindFrame(int64 id);
 
