@@ -56,6 +56,11 @@ cef_termination_status_t TerminationStatus(WebKitWebProcessTerminationReason rea
   return TS_ABNORMAL_TERMINATION;
 }
 
+// The web view's data naming its browser, cleared when the browser lets go.
+constexpr char kBrowserKey[] = "vantir-browser";
+// Document responses remembered per browser.
+constexpr size_t kMaxDocumentStatuses = 64;
+
 // How long a web process the engine reported gone may take to be reaped.
 constexpr guint kReapPollMs = 10;
 constexpr int kReapPolls = 200;
@@ -157,6 +162,8 @@ void WebBrowser::ConnectSignals() {
   g_signal_connect(web_view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(web_view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
   g_signal_connect(web_view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
+  g_signal_connect(web_view_, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
+  g_object_set_data(G_OBJECT(web_view_), kBrowserKey, this);
 }
 
 void WebBrowser::PlaceWebView() {
@@ -222,6 +229,7 @@ bool WebBrowser::SendToPage(const char* name, GVariant* parameters) {
 void WebBrowser::DropWebView() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_object_set_data(G_OBJECT(web_view_), kBrowserKey, nullptr);
   if (view_ != nullptr) {
     view_->Detach();
     view_->release();
@@ -531,13 +539,42 @@ void WebBrowser::OnPageFrameLoad(GVariant* parameters) {
   if (!frame || frame->IsMain() || !client) return;
   CefRefPtr<CefLoadHandler> handler = client->GetLoadHandler();
   if (!handler) return;
-  // The engine tells the program no sub-frame's response: a document that
-  // loaded counts as a good one.
   if (finished) {
-    handler->OnLoadEnd(this, frame.get(), 200);
+    handler->OnLoadEnd(this, frame.get(), DocumentStatus(frame->GetURL().ToString()));
   } else {
     handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
   }
+}
+
+void WebBrowser::OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                       WebKitURIRequest*, gpointer) {
+  // The resource may outlive the browser, never the view.
+  g_signal_connect_object(resource, "notify::response", G_CALLBACK(OnResourceResponse), view,
+                          static_cast<GConnectFlags>(0));
+}
+
+void WebBrowser::OnResourceResponse(GObject* resource, GParamSpec*, gpointer view) {
+  auto* browser = static_cast<WebBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
+  WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(resource));
+  if (!browser || !response) return;
+  const gchar* mime = webkit_uri_response_get_mime_type(response);
+  const gchar* uri = webkit_uri_response_get_uri(response);
+  const std::string type = mime ? mime : "";
+  if (!uri || (type != "text/html" && type != "application/xhtml+xml")) return;
+  auto known = browser->document_statuses_.find(uri);
+  if (known == browser->document_statuses_.end()) {
+    if (browser->status_order_.size() >= kMaxDocumentStatuses) {
+      browser->document_statuses_.erase(browser->status_order_.front());
+      browser->status_order_.pop_front();
+    }
+    browser->status_order_.push_back(uri);
+  }
+  browser->document_statuses_[uri] = static_cast<int>(webkit_uri_response_get_status_code(response));
+}
+
+int WebBrowser::DocumentStatus(const std::string& url) const {
+  auto known = document_statuses_.find(url);
+  return known == document_statuses_.end() || known->second == 0 ? 200 : known->second;
 }
 
 void WebBrowser::OnPageTitle(GVariant* parameters) {

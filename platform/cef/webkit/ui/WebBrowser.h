@@ -7,6 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -125,6 +126,12 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   static gboolean OnEnterFullscreen(WebKitWebView* view, gpointer self);
   static gboolean OnLeaveFullscreen(WebKitWebView* view, gpointer self);
   static void OnEvaluated(GObject* view, GAsyncResult* result, gpointer request);
+  static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self);
+  static void OnResourceResponse(GObject* resource, GParamSpec* spec, gpointer view);
+  // The HTTP status of the latest document response for `url`; 200 when none
+  // came over HTTP.
+  int DocumentStatus(const std::string& url) const;
   struct PendingTermination {
     CefRefPtr<WebBrowser> browser;
     cef_termination_status_t status;
@@ -186,6 +193,10 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool renderer_gone_ = false;
   int renderer_pid_ = 0;
   std::string title_;
+  // Statuses of the latest document responses by address, oldest first out:
+  // sub-frames' documents end with them.
+  std::map<std::string, int> document_statuses_;
+  std::deque<std::string> status_order_;
 
   IMPLEMENT_REFCOUNTING(WebBrowser);
   DISALLOW_COPY_AND_ASSIGN(WebBrowser);
