@@ -32,6 +32,12 @@ constexpr char kFrameGone[] = "vantir.frame-gone";
 constexpr char kConsole[] = "vantir.console";
 // (x frame id)
 constexpr char kFocusedFrame[] = "vantir.focused-frame";
+// (x frame id, b finished): a sub-frame's document started, or it and its
+// own sub-frames finished loading
+constexpr char kFrameLoad[] = "vantir.frame-load";
+// (s title): the main document loaded with this title; the engine may tell
+// its title later than its load's end
+constexpr char kTitle[] = "vantir.title";
 
 }  // namespace messages
 

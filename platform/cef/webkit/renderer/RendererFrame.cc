@@ -49,7 +49,20 @@ void RendererFrame::ExecuteJavaScript(const CefString& code, const CefString& sc
       js, text.c_str(), static_cast<gssize>(text.size()), url.c_str(),
       static_cast<guint>(start_line > 0 ? start_line : 1)));
   if (result) g_object_unref(result);
-  jsc_context_clear_exception(js);
+  // Thrown out of the code as out of a page's own script: reported, and the
+  // frame goes on.
+  if (JSCException* exception = jsc_context_get_exception(js)) {
+    char* message = jsc_exception_to_string(exception);
+    const char* source = jsc_exception_get_source_uri(exception);
+    CefRefPtr<RendererFrame> keep(this);
+    const std::string what = message ? message : "exception";
+    const std::string where = source ? source : url;
+    const int line = static_cast<int>(jsc_exception_get_line_number(exception));
+    const int column = static_cast<int>(jsc_exception_get_column_number(exception));
+    g_free(message);
+    jsc_context_clear_exception(js);
+    if (page_) page_->OnUncaught(id_, what, where, line, column);
+  }
   g_object_unref(js);
 }
 

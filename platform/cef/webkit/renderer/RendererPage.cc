@@ -14,6 +14,7 @@
 #include "renderer/FocusedNode.h"
 #include "renderer/RendererRuntime.h"
 #include "script/FrameScriptContexts.h"
+#include "script/JscV8Exception.h"
 
 namespace cef_webkit {
 
@@ -29,6 +30,13 @@ constexpr char kFrameIdProperty[] = "__vantirFrameId";
 constexpr char kParentIdScript[] =
     "(function() { try { return window.parent === window ? 0 : "
     "(window.parent.__vantirFrameId || 0); } catch (e) { return 0; } })()";
+
+// A frame's name: its element's name attribute, else the element's id; the
+// window's name when the element is out of reach.
+constexpr char kFrameNameScript[] =
+    "(function() { try { var e = window.frameElement;"
+    " if (e) return e.hasAttribute('name') ? e.getAttribute('name') : e.id; } catch (x) {}"
+    " return window.name; })()";
 
 // Searches every same-origin document for the iframe element with the id in
 // `__vantirElementId`; its frame's id, or 0.
@@ -71,6 +79,19 @@ constexpr char kFocusListenerScript[] =
     "  var a = document.activeElement;"
     "  if (!a || a === document.body) report(null); }, 0); }, true);"
     "})();";
+
+// Uncaught errors of the page's own scripts: the engine keeps them on its
+// console, the window's error events carry them to the isolated world.
+// A frame's load event comes once its own sub-frames finished, and before
+// the engine ends the load.
+constexpr char kLoadListenerScript[] =
+    "window.addEventListener('load', function() { __vantirLoaded(String(document.title)); });";
+
+constexpr char kErrorListenerScript[] =
+    "window.addEventListener('error', function(e) {"
+    " if (!(e instanceof ErrorEvent)) return;"
+    " __vantirError(String(e.message), String(e.filename || ''), e.lineno | 0, e.colno | 0);"
+    "}, true);";
 
 // The engine reports no console calls to extensions: each console method of
 // the main world is wrapped to report the call, then does what it did.
@@ -121,6 +142,24 @@ void OnFocusReport(const char* node_json, gpointer data) {
 }
 
 void FreeFocusTarget(gpointer data) { delete static_cast<FocusTarget*>(data); }
+
+void OnErrorReport(const char* message, const char* source, int line, int column,
+                   gpointer data) {
+  const auto* target = static_cast<const FocusTarget*>(data);
+  RendererRuntime* runtime = RendererRuntime::Get();
+  CefRefPtr<RendererPage> page = runtime ? runtime->FindPage(target->page_id) : nullptr;
+  if (page) {
+    page->OnUncaught(target->frame_id, message ? message : "", source ? source : "", line,
+                     column);
+  }
+}
+
+void OnLoadReport(const char* title, gpointer data) {
+  const auto* target = static_cast<const FocusTarget*>(data);
+  RendererRuntime* runtime = RendererRuntime::Get();
+  CefRefPtr<RendererPage> page = runtime ? runtime->FindPage(target->page_id) : nullptr;
+  if (page) page->OnFrameLoaded(target->frame_id, title ? title : "");
+}
 
 int ConsoleLevel(const std::string& kind) {
   if (kind == "error") return LOGSEVERITY_ERROR;
@@ -267,7 +306,7 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
     jsc_context_set_value(isolated, kFrameIdProperty, id);
     g_object_unref(id);
     if (!entry->IsMain()) entry->set_parent_id(static_cast<int64>(EvaluateNumber(isolated, kParentIdScript)));
-    JSCValue* name = jsc_context_evaluate(isolated, "window.name", -1);
+    JSCValue* name = jsc_context_evaluate(isolated, kFrameNameScript, -1);
     char* text = name && jsc_value_is_string(name) ? jsc_value_to_string(name) : nullptr;
     entry->set_name(text ? text : "");
     g_free(text);
@@ -275,7 +314,11 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
     g_object_unref(isolated);
   }
   MirrorFrame(entry);
-  InstallFocusListeners(entry);
+  if (!entry->IsMain()) {
+    SendToView(messages::kFrameLoad,
+               g_variant_new("(xb)", static_cast<gint64>(entry->GetIdentifier()), FALSE));
+  }
+  InstallListeners(entry);
   MakeContext(entry);
 }
 
@@ -306,10 +349,12 @@ void RendererPage::InstallConsoleHook(CefRefPtr<RendererFrame> frame, JSCContext
 void RendererPage::OnConsole(int64 frame_id, int level, const std::string& text,
                              const std::string& source, int line, const std::string& title) {
   if (!started_ || closed_) return;
+  // Only the main document's title is the browser's.
+  const std::string& browser_title = frame_id == main_frame_id_ ? title : std::string();
   SendToView(messages::kConsole,
              g_variant_new("(xissis)", static_cast<gint64>(frame_id), static_cast<gint32>(level),
                            text.c_str(), source.c_str(), static_cast<gint32>(line),
-                           title.c_str()));
+                           browser_title.c_str()));
 }
 
 void RendererPage::MakeContext(CefRefPtr<RendererFrame> frame) {
@@ -333,22 +378,63 @@ void RendererPage::ReleaseContext(CefRefPtr<RendererFrame> frame) {
   FrameScriptContexts::Release(context);
 }
 
-void RendererPage::InstallFocusListeners(CefRefPtr<RendererFrame> frame) {
+void RendererPage::InstallListeners(CefRefPtr<RendererFrame> frame) {
   WebKitFrame* engine_frame = frame->engine_frame();
   if (!engine_frame) return;
   JSCContext* isolated =
       webkit_frame_get_js_context_for_script_world(engine_frame, isolated_world_);
   if (!isolated) return;
-  auto* target = new FocusTarget{webkit_web_page_get_id(page_), frame->GetIdentifier()};
-  JSCValue* report = jsc_value_new_function(isolated, "__vantirFocus", G_CALLBACK(OnFocusReport),
-                                            target, FreeFocusTarget, G_TYPE_NONE, 1,
-                                            G_TYPE_STRING);
-  jsc_context_set_value(isolated, "__vantirFocus", report);
-  g_object_unref(report);
-  JSCValue* done = jsc_context_evaluate(isolated, kFocusListenerScript, -1);
-  if (done) g_object_unref(done);
-  jsc_context_clear_exception(isolated);
+  const guint64 page_id = webkit_web_page_get_id(page_);
+  JSCValue* focus = jsc_value_new_function(
+      isolated, "__vantirFocus", G_CALLBACK(OnFocusReport),
+      new FocusTarget{page_id, frame->GetIdentifier()}, FreeFocusTarget, G_TYPE_NONE, 1,
+      G_TYPE_STRING);
+  jsc_context_set_value(isolated, "__vantirFocus", focus);
+  g_object_unref(focus);
+  JSCValue* error = jsc_value_new_function(
+      isolated, "__vantirError", G_CALLBACK(OnErrorReport),
+      new FocusTarget{page_id, frame->GetIdentifier()}, FreeFocusTarget, G_TYPE_NONE, 4,
+      G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT, G_TYPE_INT);
+  jsc_context_set_value(isolated, "__vantirError", error);
+  g_object_unref(error);
+  JSCValue* loaded = jsc_value_new_function(
+      isolated, "__vantirLoaded", G_CALLBACK(OnLoadReport),
+      new FocusTarget{page_id, frame->GetIdentifier()}, FreeFocusTarget, G_TYPE_NONE, 1,
+      G_TYPE_STRING);
+  jsc_context_set_value(isolated, "__vantirLoaded", loaded);
+  g_object_unref(loaded);
+  for (const char* script : {kFocusListenerScript, kErrorListenerScript, kLoadListenerScript}) {
+    JSCValue* done = jsc_context_evaluate(isolated, script, -1);
+    if (done) g_object_unref(done);
+    jsc_context_clear_exception(isolated);
+  }
   g_object_unref(isolated);
+}
+
+void RendererPage::OnFrameLoaded(int64 frame_id, const std::string& title) {
+  if (!started_ || closed_ || !FindFrame(frame_id)) return;
+  if (frame_id == main_frame_id_) {
+    SendToView(messages::kTitle, g_variant_new("(s)", title.c_str()));
+  } else {
+    SendToView(messages::kFrameLoad, g_variant_new("(xb)", static_cast<gint64>(frame_id), TRUE));
+  }
+}
+
+void RendererPage::OnUncaught(int64 frame_id, const std::string& message,
+                              const std::string& source, int line, int column) {
+  CefRefPtr<RendererFrame> frame = FindFrame(frame_id);
+  if (!frame || !started_ || closed_) return;
+  JscV8Exception::Details details;
+  details.message = message.compare(0, 9, "Uncaught ") == 0 ? message : "Uncaught " + message;
+  details.resource_name = line > 0 ? source : std::string();
+  details.line_number = line > 0 ? line : 0;
+  details.start_column = column > 0 ? column - 1 : 0;
+  OnConsole(frame_id, LOGSEVERITY_ERROR, details.message, details.resource_name,
+            details.line_number, std::string());
+  if (!handler_) return;
+  CefRefPtr<CefV8Exception> exception = new JscV8Exception(std::move(details));
+  handler_->OnUncaughtException(this, frame.get(), frame->context(), exception,
+                                new JscV8StackTrace(0));
 }
 
 void RendererPage::OnFrameGone(CefRefPtr<RendererFrame> frame) {
@@ -371,6 +457,9 @@ void RendererPage::OnFrameGone(CefRefPtr<RendererFrame> frame) {
 void RendererPage::OnFocus(int64 frame_id, bool has_element, CefRefPtr<CefDOMNode> node) {
   CefRefPtr<RendererFrame> frame = FindFrame(frame_id);
   if (!frame || closed_) return;
+  // A frame's focus leaving is told a moment later than another frame's
+  // element getting it: then it is not news.
+  if (!has_element && frame_id != focused_frame_id_) return;
   focused_frame_id_ = frame_id;
   SendToView(messages::kFocusedFrame, g_variant_new("(x)", static_cast<gint64>(frame_id)));
   if (handler_) handler_->OnFocusedNodeChanged(this, frame.get(), has_element ? node : nullptr);

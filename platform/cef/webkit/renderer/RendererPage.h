@@ -52,6 +52,12 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   // `title` is the document's title then: the program reports it first.
   void OnConsole(int64 frame_id, int level, const std::string& text, const std::string& source,
                  int line, const std::string& title);
+  // A frame's document and its own sub-frames loaded.
+  void OnFrameLoaded(int64 frame_id, const std::string& title);
+  // An exception no script caught in the frame: to the console and the
+  // handler. `message` is the thrown value as text ("TypeError: ...").
+  void OnUncaught(int64 frame_id, const std::string& message, const std::string& source,
+                  int line, int column);
   // The page went away: contexts released, OnBrowserDestroyed.
   void Close();
 
@@ -79,7 +85,7 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   void InstallConsoleHook(CefRefPtr<RendererFrame> frame, JSCContext* js);
   void ReleaseContext(CefRefPtr<RendererFrame> frame);
   void MirrorFrame(CefRefPtr<RendererFrame> frame);
-  void InstallFocusListeners(CefRefPtr<RendererFrame> frame);
+  void InstallListeners(CefRefPtr<RendererFrame> frame);
   void SendToView(const char* name, GVariant* parameters);
 
   WebKitWebPage* page_;

@@ -55,11 +55,11 @@ ContextState::CallbackScope::CallbackScope(std::shared_ptr<ContextState> state)
     : state_(std::move(state)) {
   ++state_->api_depth_;
   ++state_->depth_;
-  ContextStack::Push(state_->context_.get());
+  entered_ = ContextStack::Push(state_->context_.get());
 }
 
 ContextState::CallbackScope::~CallbackScope() {
-  ContextStack::Pop(state_->context_.get());
+  if (entered_) ContextStack::Pop(state_->context_.get());
   --state_->depth_;
   if (state_->pending_rethrow_) {
     JSCException* rethrow = state_->pending_rethrow_;

@@ -69,6 +69,7 @@ class ContextState : public std::enable_shared_from_this<ContextState> {
 
    private:
     std::shared_ptr<ContextState> state_;
+    bool entered_;
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
   };

@@ -1,6 +1,7 @@
 #include "ui/WebBrowser.h"
 
 #include <json/json.h>
+#include <signal.h>
 
 #include <cmath>
 #include <memory>
@@ -54,6 +55,15 @@ cef_termination_status_t TerminationStatus(WebKitWebProcessTerminationReason rea
   }
   return TS_ABNORMAL_TERMINATION;
 }
+
+// The web view's data naming its browser, cleared when the browser lets go.
+constexpr char kBrowserKey[] = "vantir-browser";
+// Document responses remembered per browser.
+constexpr size_t kMaxDocumentStatuses = 64;
+
+// How long a web process the engine reported gone may take to be reaped.
+constexpr guint kReapPollMs = 10;
+constexpr int kReapPolls = 200;
 
 // An evaluation on its way to the page and back.
 struct EvalRequest {
@@ -125,6 +135,9 @@ WebBrowser::~WebBrowser() = default;
 void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   WebKitSettings* engine_settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(engine_settings, FALSE);
+  // The client's pages come from its bundle and script each other's frames;
+  // file documents are one origin, as they are to the client's code.
+  webkit_settings_set_allow_file_access_from_file_urls(engine_settings, TRUE);
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                            EngineContext::Get()->web_context(), "settings",
                                            engine_settings, nullptr));
@@ -149,6 +162,8 @@ void WebBrowser::ConnectSignals() {
   g_signal_connect(web_view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(web_view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
   g_signal_connect(web_view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
+  g_signal_connect(web_view_, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
+  g_object_set_data(G_OBJECT(web_view_), kBrowserKey, this);
 }
 
 void WebBrowser::PlaceWebView() {
@@ -214,6 +229,7 @@ bool WebBrowser::SendToPage(const char* name, GVariant* parameters) {
 void WebBrowser::DropWebView() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_object_set_data(G_OBJECT(web_view_), kBrowserKey, nullptr);
   if (view_ != nullptr) {
     view_->Detach();
     view_->release();
@@ -373,11 +389,24 @@ void WebBrowser::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTermination
                           " ended (reason " + std::to_string(reason) + ")");
   browser->DropSubFrames();
   browser->SetLoading(false);
-  CefRefPtr<CefClient> client = browser->LiveClient();
-  if (!client) return;
-  if (CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler()) {
-    handler->OnRenderProcessTerminated(browser, TerminationStatus(reason));
+  // The engine tells before it has reaped the process: the client hears once
+  // the process is really gone, so it never finds it still there.
+  auto* pending = new PendingTermination{keep, TerminationStatus(reason), browser->renderer_pid_, 0};
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kReapPollMs, &WebBrowser::ReportWhenReaped, pending,
+                     [](gpointer data) { delete static_cast<PendingTermination*>(data); });
+}
+
+gboolean WebBrowser::ReportWhenReaped(gpointer data) {
+  auto* pending = static_cast<PendingTermination*>(data);
+  if (pending->pid > 0 && kill(pending->pid, 0) == 0 && ++pending->polls < kReapPolls) {
+    return G_SOURCE_CONTINUE;
   }
+  CefRefPtr<CefClient> client = pending->browser->LiveClient();
+  if (!client) return G_SOURCE_REMOVE;
+  if (CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler()) {
+    handler->OnRenderProcessTerminated(pending->browser, pending->status);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
@@ -397,6 +426,8 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       {messages::kFrameGone, "(x)", &WebBrowser::OnPageFrameGone},
       {messages::kConsole, "(xissis)", &WebBrowser::OnPageConsole},
       {messages::kFocusedFrame, "(x)", &WebBrowser::OnPageFocusedFrame},
+      {messages::kFrameLoad, "(xb)", &WebBrowser::OnPageFrameLoad},
+      {messages::kTitle, "(s)", &WebBrowser::OnPageTitle},
   };
   if (name == messages::kReady) {
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
@@ -497,6 +528,59 @@ void WebBrowser::OnPageFrameGone(GVariant* parameters) {
     if (focused_frame_id_ == frame_id) focused_frame_id_ = main_frame_->id();
   }
   gone->Detach();
+}
+
+void WebBrowser::OnPageFrameLoad(GVariant* parameters) {
+  gint64 frame_id = 0;
+  gboolean finished = FALSE;
+  g_variant_get(parameters, "(xb)", &frame_id, &finished);
+  CefRefPtr<WebFrame> frame = FindFrame(frame_id);
+  CefRefPtr<CefClient> client = LiveClient();
+  if (!frame || frame->IsMain() || !client) return;
+  CefRefPtr<CefLoadHandler> handler = client->GetLoadHandler();
+  if (!handler) return;
+  if (finished) {
+    handler->OnLoadEnd(this, frame.get(), DocumentStatus(frame->GetURL().ToString()));
+  } else {
+    handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
+  }
+}
+
+void WebBrowser::OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                       WebKitURIRequest*, gpointer) {
+  // The resource may outlive the browser, never the view.
+  g_signal_connect_object(resource, "notify::response", G_CALLBACK(OnResourceResponse), view,
+                          static_cast<GConnectFlags>(0));
+}
+
+void WebBrowser::OnResourceResponse(GObject* resource, GParamSpec*, gpointer view) {
+  auto* browser = static_cast<WebBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
+  WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(resource));
+  if (!browser || !response) return;
+  const gchar* mime = webkit_uri_response_get_mime_type(response);
+  const gchar* uri = webkit_uri_response_get_uri(response);
+  const std::string type = mime ? mime : "";
+  if (!uri || (type != "text/html" && type != "application/xhtml+xml")) return;
+  auto known = browser->document_statuses_.find(uri);
+  if (known == browser->document_statuses_.end()) {
+    if (browser->status_order_.size() >= kMaxDocumentStatuses) {
+      browser->document_statuses_.erase(browser->status_order_.front());
+      browser->status_order_.pop_front();
+    }
+    browser->status_order_.push_back(uri);
+  }
+  browser->document_statuses_[uri] = static_cast<int>(webkit_uri_response_get_status_code(response));
+}
+
+int WebBrowser::DocumentStatus(const std::string& url) const {
+  auto known = document_statuses_.find(url);
+  return known == document_statuses_.end() || known->second == 0 ? 200 : known->second;
+}
+
+void WebBrowser::OnPageTitle(GVariant* parameters) {
+  const gchar* title = nullptr;
+  g_variant_get(parameters, "(&s)", &title);
+  ReportTitle(title);
 }
 
 void WebBrowser::DropSubFrames() {

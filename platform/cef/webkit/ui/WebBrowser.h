@@ -7,6 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -127,6 +128,19 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   static gboolean OnEnterFullscreen(WebKitWebView* view, gpointer self);
   static gboolean OnLeaveFullscreen(WebKitWebView* view, gpointer self);
   static void OnEvaluated(GObject* view, GAsyncResult* result, gpointer request);
+  static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self);
+  static void OnResourceResponse(GObject* resource, GParamSpec* spec, gpointer view);
+  // The HTTP status of the latest document response for `url`; 200 when none
+  // came over HTTP.
+  int DocumentStatus(const std::string& url) const;
+  struct PendingTermination {
+    CefRefPtr<WebBrowser> browser;
+    cef_termination_status_t status;
+    int pid;
+    int polls;
+  };
+  static gboolean ReportWhenReaped(gpointer pending);
 
   void HandleLoadEvent(WebKitLoadEvent event);
   void HandleLoadFailed(const std::string& uri, GError* error);
@@ -140,6 +154,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void OnPageFrameGone(GVariant* parameters);
   void OnPageConsole(GVariant* parameters);
   void OnPageFocusedFrame(GVariant* parameters);
+  void OnPageFrameLoad(GVariant* parameters);
+  void OnPageTitle(GVariant* parameters);
   void DropSubFrames();
   CefRefPtr<WebFrame> FindFrame(int64 id);
 
@@ -179,6 +195,10 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool renderer_gone_ = false;
   int renderer_pid_ = 0;
   std::string title_;
+  // Statuses of the latest document responses by address, oldest first out:
+  // sub-frames' documents end with them.
+  std::map<std::string, int> document_statuses_;
+  std::deque<std::string> status_order_;
 
   IMPLEMENT_REFCOUNTING(WebBrowser);
   DISALLOW_COPY_AND_ASSIGN(WebBrowser);
