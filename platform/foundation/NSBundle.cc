@@ -33,7 +33,14 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+std::mutex g_executable_lock;
+std::string g_executable_override;
+
 std::string RunningExecutable() {
+  {
+    std::lock_guard<std::mutex> guard(g_executable_lock);
+    if (!g_executable_override.empty()) return g_executable_override;
+  }
   std::vector<char> buffer(4096);
   for (;;) {
     const ssize_t size = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -130,6 +137,15 @@ NSBundle::~NSBundle() {
   delete executable_path_;
   delete resource_path_;
 }
+
+namespace platform {
+
+void OverrideMainExecutablePath(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_executable_lock);
+  g_executable_override = path;
+}
+
+}  // namespace platform
 
 NSBundle* NSBundle::mainBundle() {
   static NSBundle* main_bundle = [] {

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,14 @@ TEST(StartupFrameworkTest, MissingFrameworkExitsWithOneAndWritesNoLog) {
   TempDir scratch;
   const std::string bundle = scratch.path() + "/Vantir.app";
   ASSERT_TRUE(CopyTree(kBundle, bundle));
-  ASSERT_TRUE(CopyTree(bundle + "/Contents/Frameworks/BrowserFramework.framework",
-                       scratch.path() + "/moved-framework"));
-  ASSERT_EQ(0, system(("rm -rf '" + bundle + "/Contents/Frameworks/BrowserFramework.framework'").c_str()));
+  // The framework of the engine this run picks.
+  const char* engine = getenv("VANTIR_BROWSER_ENGINE");
+  const std::string framework =
+      bundle + "/Contents/Frameworks/" +
+      (engine && std::string(engine) == "webkit" ? "WebKitFramework" : "BrowserFramework") +
+      ".framework";
+  ASSERT_TRUE(CopyTree(framework, scratch.path() + "/moved-framework"));
+  ASSERT_EQ(0, system(("rm -rf '" + framework + "'").c_str()));
 
   const std::string home = scratch.path() + "/home";
   ASSERT_EQ(0, mkdir(home.c_str(), 0700));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "BrowserTestEnvironment.h"
+#include "MainRunLoop.h"
 #include "BrowserTestSupport.h"
 #include "TestClient.h"
 #include "gtest/gtest.h"
@@ -31,6 +32,8 @@ class BrowserEnvironment : public testing::Environment {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     g_dir = pattern;
     ASSERT_TRUE(loader_.LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH));
+    // Only engines with web processes of their own take it.
+    cef_testing::SetRendererModule(CEF_TEST_RENDERER_MODULE);
     CefSettings settings;
     settings.no_sandbox = 1;
     settings.browser_subprocess_path = CEF_TEST_HELPER_PATH;
@@ -51,8 +54,13 @@ class BrowserEnvironment : public testing::Environment {
     CefShutdown();
     EXPECT_TRUE(left_open_->Has("beforeclose"));
     EXPECT_EQ(cef_testing::UnreapedChildren(), 0);
-    // Reaped: the process is gone, not a zombie.
+    // Reaped: the process is gone, not a zombie. An engine that reaps its own
+    // web processes does so from the main loop, soon after.
     EXPECT_NE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::MainRunLoop::Get().RunInMode(platform::kDefaultRunLoopMode, 0.01, true);
+    }
     EXPECT_EQ(kill(pid, 0), -1);
     left_open_ = nullptr;
     app_ = nullptr;

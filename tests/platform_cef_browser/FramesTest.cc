@@ -107,6 +107,28 @@ TEST_F(FramesTest, AnUncaughtExceptionIsReportedAndTheFrameGoesOn) {
   EXPECT_EQ(Eval(client_->id(), "[window.before, window.after === undefined]"), "[1,true]");
 }
 
+// A sub-frame's own document: its errors name it, its title is not the
+// browser's.
+TEST(SubFrameDocumentTest, ErrorsNameTheFrameAndTheTitleStaysTheMainOne) {
+  WritePage("sub-document.html",
+            "<title>Sub</title><script>console.log('sub ran');</script>"
+            "<script>missing_in_sub();</script>");
+  CefRefPtr<TestClient> client = TestClient::OpenAndLoad(
+      WritePage("sub-document-main.html",
+                "<title>Top</title><iframe name=subName src='sub-document.html'></iframe>"));
+  ASSERT_TRUE(client);
+  CefRefPtr<CefProcessMessage> report = client->WaitForMessage("uncaught");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->GetArgumentList()->GetString(0).ToString(), "subName");
+  EXPECT_NE(report->GetArgumentList()->GetString(1).ToString().find("missing_in_sub"),
+            std::string::npos)
+      << report->GetArgumentList()->GetString(1).ToString();
+  EXPECT_TRUE(client->WaitFor("console:" + std::to_string(LOGSEVERITY_INFO) + ":sub ran"));
+  EXPECT_TRUE(client->Has("title:Top"));
+  EXPECT_FALSE(client->Has("title:Sub"));
+  EXPECT_TRUE(client->CloseAndWait());
+}
+
 TEST(FrameLimitTest, AFrameThatHoldsItselfStopsAtTheDepthLimit) {
   const std::string url = WritePage("recursive.html", "<iframe id=again src='recursive.html'></iframe>");
   CefRefPtr<TestClient> client = TestClient::OpenAndLoad(url);

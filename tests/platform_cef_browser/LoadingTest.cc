@@ -105,6 +105,25 @@ TEST(LoadingTest, HttpPagesSendAndStoreCookiesAndReportTheirStatus) {
   EXPECT_TRUE(client->CloseAndWait());
 }
 
+TEST(LoadingTest, SubFramesEndWithTheStatusOfTheirOwnDocument) {
+  TestHttpServer server;
+  TestHttpServer::Response holder;
+  holder.body = "<title>holder</title><iframe name=good src='/good'></iframe>"
+                "<iframe name=gone src='/missing'></iframe>";
+  server.Route("/holder", holder);
+  TestHttpServer::Response good;
+  good.body = "<p>good";
+  server.Route("/good", good);
+
+  CefRefPtr<TestClient> client = TestClient::OpenAndLoad(server.Url("/holder"));
+  ASSERT_TRUE(client);
+  EXPECT_TRUE(client->Has("end:main:200"));
+  EXPECT_TRUE(client->Has("end:good:200"));
+  EXPECT_TRUE(client->Has("end:gone:404"));
+  EXPECT_FALSE(client->Has("end:gone:200"));
+  EXPECT_TRUE(client->CloseAndWait());
+}
+
 TEST(LoadingTest, ConsoleLinesReachTheClientTheHookAndTheLog) {
   const std::string url = WritePage(
       "console.html",

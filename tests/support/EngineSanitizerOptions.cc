@@ -1,7 +1,9 @@
 // Linked into the test programs that also run against the web engine, in the
 // AddressSanitizer build: the leak checker's tracer cannot walk the script
 // engine's threads, so a run against that engine checks memory errors only.
-// Options given in ASAN_OPTIONS still win over these.
+// Options given in ASAN_OPTIONS still win over these. And the engine's web
+// processes load our instrumented extension, so what such a run starts gets
+// the sanitizer's runtime first.
 //
 // The sanitizer asks before the C library or its own shadow memory is ready:
 // so the environment is read with raw system calls, uninstrumented, and
@@ -9,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -33,6 +37,13 @@ __attribute__((no_sanitize("address", "undefined"))) bool RunsAgainstTheEngine()
   }
   return false;
 }
+
+// Before any test starts a program or the engine starts a web process.
+struct PreloadTheRuntimeIntoChildren {
+  PreloadTheRuntimeIntoChildren() {
+    if (RunsAgainstTheEngine()) setenv("LD_PRELOAD", VANTIR_ASAN_RUNTIME, 1);
+  }
+} g_preload;
 
 }  // namespace
 

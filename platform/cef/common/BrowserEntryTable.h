@@ -58,6 +58,17 @@ struct CefBrowserEntryTable {
   // Browsers alive, and children not yet reaped.
   std::vector<int> (*browser_ids)();
   int (*unreaped_children)();
+
+  // Engines with web processes of their own (absent from the model's table).
+  // In a web process, from its extension: runs `application`'s renderer
+  // side there for the process's life. `web_extension` and
+  // `initialization_data` are the engine's extension object and the data
+  // the browser process gave it.
+  bool (*start_web_process)(void* web_extension, void* initialization_data,
+                            CefApp* application);
+  // For tests, browser process: a module whose renderer application the web
+  // processes started from now on build ("" for the program's own).
+  void (*set_renderer_module)(const std::string& path);
 };
 
 namespace cef_framework {

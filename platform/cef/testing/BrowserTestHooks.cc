@@ -85,3 +85,16 @@ int UnreapedChildren() {
 }
 
 }  // namespace cef_testing
+
+namespace cef_testing {
+
+bool SetRendererModule(const std::string& module_path) {
+  const CefBrowserEntryTable* table = cef_wrapper::BrowserTable();
+  if (!table || table->size < sizeof(CefBrowserEntryTable) || !table->set_renderer_module) {
+    return false;
+  }
+  table->set_renderer_module(module_path);
+  return true;
+}
+
+}  // namespace cef_testing

@@ -40,4 +40,9 @@ std::vector<std::vector<std::string>> LaunchedCommandLines();
 std::vector<int> BrowserIds();
 int UnreapedChildren();
 
+// Engines whose renderers are web processes of their own: the module whose
+// application those processes build (it exports vantir_create_renderer_app).
+// False for an engine that runs the helper program as its renderer.
+bool SetRendererModule(const std::string& module_path);
+
 }  // namespace cef_testing

@@ -33,6 +33,11 @@ std::string LanguageTagForLocale(const std::string& locale);
 // The list as the environment gives it now (ignores the testing override).
 std::vector<std::string> PreferredLanguagesFromEnvironment();
 
+// The executable the main bundle is found from in place of the running one:
+// a process the engine started for the program (a web process) belongs to
+// the program's helper. Before anything reads the main bundle; once.
+void OverrideMainExecutablePath(const std::string& path);
+
 // The bundle rule applied to an executable path.
 std::string BundlePathForExecutable(const std::string& executable_path);
 

@@ -122,8 +122,10 @@ int32_t Graphics2D::Flush(const CompletionCallback& callback) {
       std::static_pointer_cast<internal::Surface2D>(data());
   if (surface->flush_pending) return PP_ERROR_INPROGRESS;
   internal::Runtime& runtime = internal::Runtime::Get();
-  if (runtime.IsBound(surface->instance, surface.get()))
+  if (runtime.IsBound(surface->instance, surface.get())) {
     runtime.RecordFlush(surface->instance, surface.get());
+    runtime.NotifyFlush(surface->instance);
+  }
   surface->flush_pending = true;
   bool posted = runtime.PostToMain(
       [surface, callback] {

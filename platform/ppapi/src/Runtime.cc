@@ -103,6 +103,20 @@ void Runtime::RecordFlush(PP_Instance id, Surface2D* surface) {
   record.pixels = surface->pixels;
 }
 
+void Runtime::SetFlushSink(FlushSink sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  flush_sink_ = std::move(sink);
+}
+
+void Runtime::NotifyFlush(PP_Instance id) {
+  FlushSink sink;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink = flush_sink_;
+  }
+  if (sink) sink(id);
+}
+
 bool Runtime::LastFlush(PP_Instance id, ppapi_host::FlushedImage* image) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = flushed_.find(id);

@@ -60,6 +60,8 @@ struct FlushRecord {
 class Runtime {
  public:
   using MessageSink = std::function<void(PP_Instance, const Var&)>;
+  // After each flush of a bound surface, on the plug-in main thread.
+  using FlushSink = std::function<void(PP_Instance)>;
 
   static Runtime& Get();
 
@@ -84,6 +86,9 @@ class Runtime {
   bool IsBound(PP_Instance id, const Surface2D* surface);
   // Records what a bound surface shows after a flush (as B, G, R, A).
   void RecordFlush(PP_Instance id, Surface2D* surface);
+  void SetFlushSink(FlushSink sink);
+  // Outside the runtime's lock: the sink may read the flushed image.
+  void NotifyFlush(PP_Instance id);
   bool LastFlush(PP_Instance id, ppapi_host::FlushedImage* image);
 
   PP_ImageDataFormat native_format() const { return native_format_; }
@@ -102,6 +107,7 @@ class Runtime {
   PP_Resource next_resource_ = 1;
   std::map<PP_Instance, Instance*> instances_;
   MessageSink sink_;
+  FlushSink flush_sink_;
   std::map<PP_Instance, std::weak_ptr<Surface2D>> bound_;
   std::map<PP_Instance, FlushRecord> flushed_;
   std::atomic<PP_ImageDataFormat> native_format_{PP_IMAGEDATAFORMAT_BGRA_PREMUL};

@@ -103,6 +103,9 @@ const CefBrowserEntryTable kBrowserEntries = {
     &LaunchedCommandLines,
     &BrowserIds,
     &UnreapedChildren,
+    // Its renderers are its own helper processes.
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

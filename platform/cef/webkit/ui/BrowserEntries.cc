@@ -1,17 +1,126 @@
 // The browser area's entries over WebKitGTK.
 #include "common/BrowserEntryTable.h"
+#include "framework/browser/FunctionTask.h"
+#include "framework/browser/ProcessMessageImpl.h"
+#include "renderer/RendererStart.h"
+#include "ui/BrowserList.h"
+#include "ui/HelperProcess.h"
+#include "ui/WebBrowser.h"
+#include "ui/WebProcessLaunch.h"
 
 namespace cef_framework {
 
 namespace {
 
-CefBrowserEntryTable MakeEntries() {
-  CefBrowserEntryTable table{};
-  table.size = sizeof(table);
-  return table;
+using cef_webkit::BrowserList;
+using cef_webkit::WebBrowser;
+
+template <typename T>
+T* HandOut(CefRefPtr<T> ref) {
+  if (ref) ref->AddRef();
+  return ref.get();
 }
 
-const CefBrowserEntryTable kBrowserEntries = MakeEntries();
+CefProcessMessage* CreateProcessMessage(const CefString& name) {
+  return HandOut<CefProcessMessage>(ProcessMessageImpl::Create(name.ToString()).get());
+}
+
+bool CreateBrowser(const CefWindowInfo& window_info, CefClient* client, const CefString& url,
+                   const CefBrowserSettings& settings, CefDictionaryValue* extra_info,
+                   CefRequestContext* request_context) {
+  if (!BrowserList::Get().IsOpen()) return false;
+  CefRefPtr<CefClient> client_ref(client);
+  CefRefPtr<CefDictionaryValue> extra_ref(extra_info);
+  CefRefPtr<CefRequestContext> context_ref(request_context);
+  const std::string address = url.ToString();
+  return PostFunction(TID_UI, [=] {
+    WebBrowser::Create(window_info, client_ref, address, settings, extra_ref, context_ref);
+  });
+}
+
+CefBrowser* CreateBrowserSync(const CefWindowInfo& window_info, CefClient* client,
+                              const CefString& url, const CefBrowserSettings& settings,
+                              CefDictionaryValue* extra_info,
+                              CefRequestContext* request_context) {
+  return HandOut<CefBrowser>(
+      WebBrowser::Create(window_info, client, url.ToString(), settings, extra_info,
+                         request_context)
+          .get());
+}
+
+int ExecuteProcess(const CefMainArgs& args, CefApp* application, void* /*sandbox_info*/) {
+  return cef_webkit::HelperProcess::Execute(args, application);
+}
+
+std::vector<CefBrowserConsoleLine> ConsoleLines(int browser_id) {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id);
+  return browser ? browser->console_lines() : std::vector<CefBrowserConsoleLine>();
+}
+
+bool Evaluate(int browser_id, const std::string& frame_element_id, const std::string& script,
+              CefBrowserEvalCallback done) {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id);
+  return browser && browser->Evaluate(frame_element_id, script, std::move(done));
+}
+
+bool FocusElement(int browser_id, bool has_element, const std::string& element_id) {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id);
+  return browser && browser->FocusElement(has_element, element_id);
+}
+
+bool KillRenderer(int browser_id) {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id);
+  return browser && browser->KillRenderer();
+}
+
+int RendererPid(int browser_id) {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id);
+  return browser ? browser->RendererPid() : 0;
+}
+
+// The engine's channel to its web processes carries only its own messages:
+// there are no raw bytes to write into it.
+bool SendRawToRenderer(int /*browser_id*/, const std::string& /*bytes*/) { return false; }
+
+std::vector<std::vector<std::string>> LaunchedCommandLines() {
+  return BrowserList::Get().Launches();
+}
+
+std::vector<int> BrowserIds() {
+  std::vector<int> ids;
+  for (const auto& browser : BrowserList::Get().All()) ids.push_back(browser->GetIdentifier());
+  return ids;
+}
+
+// The engine reaps its own web processes.
+int UnreapedChildren() { return 0; }
+
+bool StartWebProcess(void* web_extension, void* initialization_data, CefApp* application) {
+  return cef_webkit::StartRendererRuntime(web_extension, initialization_data, application);
+}
+
+void SetRendererModule(const std::string& path) {
+  cef_webkit::WebProcessLaunch::SetRendererModule(path);
+}
+
+const CefBrowserEntryTable kBrowserEntries = {
+    sizeof(CefBrowserEntryTable),
+    &CreateProcessMessage,
+    &CreateBrowser,
+    &CreateBrowserSync,
+    &ExecuteProcess,
+    &ConsoleLines,
+    &Evaluate,
+    &FocusElement,
+    &KillRenderer,
+    &RendererPid,
+    &SendRawToRenderer,
+    &LaunchedCommandLines,
+    &BrowserIds,
+    &UnreapedChildren,
+    &StartWebProcess,
+    &SetRendererModule,
+};
 
 }  // namespace
 

@@ -1,0 +1,55 @@
+// The user messages between a browser's web view (the program) and its page
+// in the engine's web process, and the data the web process starts with.
+// Parameters are GVariant tuples; frame ids are the framework's.
+#pragma once
+
+namespace cef_webkit {
+namespace messages {
+
+// Program -> page.
+// (i browser id, x main frame id, v browser extra info as a{sv} or empty maybe)
+constexpr char kStart[] = "vantir.start";
+// (x frame id, s code, s script url, i first line)
+constexpr char kExecute[] = "vantir.execute";
+// (s iframe element id or "", s script); the reply is (b ok, s json or error)
+constexpr char kEvaluate[] = "vantir.evaluate";
+// (b has element, s element id)
+constexpr char kFocus[] = "vantir.focus";
+// (x frame id, s url): a sub-frame's navigation
+constexpr char kLoadUrl[] = "vantir.load-url";
+
+// Both ways: (s name, av arguments)
+constexpr char kProcessMessage[] = "vantir.process-message";
+
+// Page -> program.
+// (i process id): the page took its start
+constexpr char kReady[] = "vantir.ready";
+// (x frame id, x parent id or 0, s name, s url): a frame appeared or changed
+constexpr char kFrame[] = "vantir.frame";
+// (x frame id)
+constexpr char kFrameGone[] = "vantir.frame-gone";
+// (x frame id, i severity, s message, s source, i line, s the document's title)
+constexpr char kConsole[] = "vantir.console";
+// (x frame id)
+constexpr char kFocusedFrame[] = "vantir.focused-frame";
+// (x frame id, b finished): a sub-frame's document started, or it and its
+// own sub-frames finished loading
+constexpr char kFrameLoad[] = "vantir.frame-load";
+// (s title): the main document loaded with this title; the engine may tell
+// its title later than its load's end
+constexpr char kTitle[] = "vantir.title";
+
+}  // namespace messages
+
+// The initialisation data of every web process: an a{sv} with these keys.
+namespace web_process {
+constexpr char kFrameworkLibrary[] = "framework-library";  // s
+constexpr char kHelperExecutable[] = "helper-executable";  // s
+constexpr char kRendererModule[] = "renderer-module";      // s, "" for the program's own
+constexpr char kArgv[] = "argv";                           // as
+constexpr char kExtraInfo[] = "extra-info";                // av
+constexpr char kLogFile[] = "log-file";                    // s
+constexpr char kLogSeverity[] = "log-severity";            // i
+}  // namespace web_process
+
+}  // namespace cef_webkit
