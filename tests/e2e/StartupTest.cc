@@ -91,10 +91,11 @@ TEST(StartupTokenTest, NoWrittenFileHoldsTheSessionToken) {
 
   EXPECT_TRUE(LogHas(home.path(), "cmdline: ["));
   // The session cookies carry the token by design; their store is the
-  // browser's own, readable by the user alone.
+  // browser's own (the model's file, or the engine's database and journal),
+  // readable by the user alone.
   const std::string cookie_store = home.path() + "/Library/Vantir/cache/Cookies";
   for (const auto& file : ListFiles(home.path())) {
-    if (file == cookie_store) {
+    if (file.compare(0, cookie_store.size(), cookie_store) == 0) {
       EXPECT_EQ(0600, ModeOf(file));
       continue;
     }
