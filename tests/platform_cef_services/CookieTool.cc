@@ -72,8 +72,9 @@ int Run(int argc, char** argv, CefRefPtr<CefCookieManager> manager) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  // Never deleted: the framework stays mapped until the process exits.
-  CefTestingLibraryLoader* loader = new CefTestingLibraryLoader();
+  // Never deleted, and reachable to the end: the framework stays mapped until
+  // the process exits.
+  static CefTestingLibraryLoader* loader = new CefTestingLibraryLoader();
   if (!loader->LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH)) return 3;
   CefSettings settings;
   settings.no_sandbox = 1;
