@@ -33,3 +33,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
 cmake --build build-tsan -j"$jobs" --target tsan_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j"$jobs" --timeout 300 -L tsan --no-tests=ignore)
+
+# Every fuzz program for 20 seconds from its seeds (scripts/fuzz.sh tells
+# how to run them longer).
+bash scripts/fuzz.sh 20

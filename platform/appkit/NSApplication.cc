@@ -1,7 +1,6 @@
 #include "AppKit/NSApplication.h"
 
 #include <json/json.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "MainRunLoop.h"
 #include "PlatformJournal.h"
 #include "PlatformLog.h"
+#include "QuitSignals.h"
 #include "WindowList.h"
 #include "MenuBar.h"
 #include "NativeDisplay.h"
@@ -44,41 +44,8 @@ NSString* const NSApplicationDidUnhideNotification =
 
 namespace {
 
-const int kQuitSignals[] = {SIGTERM, SIGINT};
-
 constexpr CGFloat kAboutPanelWidth = 280;
 constexpr CGFloat kAboutPanelHeight = 180;
-
-// Runs on the main thread, from the loop. A quit signal that arrives while
-// terminate is still running (it may run a nested loop) is not nested but
-// answered by one more terminate once the first returns.
-void OnQuitSignal() {
-  static bool handling = false;
-  static bool again = false;
-  if (handling) {
-    again = true;
-    return;
-  }
-  handling = true;
-  do {
-    again = false;
-    NSApplication* app = NSApp;
-    if (app == nullptr) break;
-    app->retain();
-    NSAutoreleasePool* pool = new NSAutoreleasePool;
-    app->terminate(nil);
-    pool->release();
-    app->release();
-  } while (again);
-  handling = false;
-}
-
-void RouteQuitSignals() {
-  static bool routed = false;
-  if (routed) return;
-  routed = true;
-  for (int sig : kQuitSignals) platform::MainRunLoop::Get().AddSignalHandler(sig, OnQuitSignal);
-}
 
 Json::Value JournalValue(id value) {
   if (value == nullptr) return Json::Value(Json::nullValue);
@@ -131,7 +98,7 @@ void NSApplication::InstallShared(NSApplication* app) {
     std::exit(1);
   }
   NSApp = app;
-  RouteQuitSignals();
+  platform::RouteQuitSignals();
 }
 
 void NSApplication::ReportClassMismatch() {

@@ -75,6 +75,13 @@ bool BundleProcess::Start(const std::vector<std::string>& args) {
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(&e[0]);
     envp.push_back(nullptr);
+    if (pending_signal_ != 0) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, pending_signal_);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      raise(pending_signal_);
+    }
     execve(executable_.c_str(), argv.data(), envp.data());
     _exit(127);
   }

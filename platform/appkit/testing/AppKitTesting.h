@@ -22,7 +22,8 @@ namespace platform {
 void PostApplicationEvent(NSEvent* event);
 
 // Main thread. Releases NSApp so a test can create another shared
-// application. The quit signals stay routed and do nothing without NSApp.
+// application. The quit signals stay routed: without NSApp one still ends
+// the process once the windows' grace period is over.
 void ResetSharedApplicationForTesting();
 
 // Main thread. The main screen's size until reset (to PLATFORM_SCREEN or
