@@ -80,7 +80,9 @@ struct MainRunLoop::State {
   std::map<TimerId, Timer> timers;
   TimerId next_timer = 1;
 
-  // Main thread only.
+  // Main thread only. What a pass that returned early left of its batch:
+  // older than anything in `tasks`, so it runs first.
+  std::deque<Task> batch;
   std::map<SourceId, GSource*> sources;
   SourceId next_source = 1;
   std::map<int, Task> signal_handlers;
@@ -251,7 +253,7 @@ bool MainRunLoop::Prepare(int* timeout_ms) {
   const std::string& mode = CurrentMode();
   std::lock_guard<std::mutex> guard(s.lock);
   *timeout_ms = -1;
-  if (!s.tasks.empty()) {
+  if (!s.batch.empty() || !s.tasks.empty()) {
     *timeout_ms = 0;
     return true;
   }
@@ -279,27 +281,20 @@ void MainRunLoop::Dispatch() {
   const std::string mode = CurrentMode();
   auto should_return = [&] { return return_after_source || StopRequestedForInnermostRun(); };
 
-  std::deque<MainRunLoop::Task> batch;
-  {
+  if (s.batch.empty()) {
     std::lock_guard<std::mutex> guard(s.lock);
-    batch.swap(s.tasks);
+    s.batch.swap(s.tasks);
   }
   bool handled = false;
-  while (!batch.empty()) {
-    MainRunLoop::Task task = std::move(batch.front());
-    batch.pop_front();
+  // A task may run the loop again, which takes from the same batch.
+  while (!s.batch.empty()) {
+    MainRunLoop::Task task = std::move(s.batch.front());
+    s.batch.pop_front();
     task();
     ++s.handled;
     handled = true;
-    if (should_return() && !batch.empty()) {
-      // Keep the rest, in order, ahead of anything posted meanwhile.
-      std::lock_guard<std::mutex> guard(s.lock);
-      while (!batch.empty()) {
-        s.tasks.push_front(std::move(batch.back()));
-        batch.pop_back();
-      }
-      return;
-    }
+    // The rest stays in the batch, in order, ahead of anything posted since.
+    if (should_return() && !s.batch.empty()) return;
   }
   if (handled && should_return()) return;
 
