@@ -34,14 +34,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the main loop, blocked in it between sources, until `condition`.
+// Ends the main loop's current run: whatever a benchmark waits for may hold
+// now. Called where the waited-for things happen.
+void Wake() { platform::MainRunLoop::Get().Stop(); }
+
+// Runs the main loop, blocked in it, until `condition` holds after a Wake().
+// The loop runs as the program's does, through all its sources, rather
+// than returning after each: with a deep queue of posted tasks, a run that
+// returns after one source puts the rest of its batch back each time.
 bool RunUntil(const std::function<bool()>& condition, int timeout_ms = 60000) {
   platform::MainRunLoop& loop = platform::MainRunLoop::Get();
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!condition()) {
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    loop.RunInMode(platform::kDefaultRunLoopMode, left, true);
+    loop.RunInMode(platform::kDefaultRunLoopMode, left, false);
   }
   return true;
 }
@@ -61,6 +68,7 @@ class TimingHandler : public CefMessageRouterBrowserSide::Handler {
     if (text == kPingRequest) {
       pings.push_back(now);
       callback->Success(CefString());
+      if (static_cast<int>(pings.size()) == ping_target) Wake();
       return true;
     }
     if (text != kDoneRequest) {
@@ -71,11 +79,13 @@ class TimingHandler : public CefMessageRouterBrowserSide::Handler {
     done_arrival = now;
     done = true;
     callback->Success(CefString());
+    Wake();
     return true;
   }
-  void Reset() {
+  void Reset(int pings_expected) {
     started = done = false;
     pings.clear();
+    ping_target = pings_expected;
   }
 
   bool started = false;
@@ -83,6 +93,7 @@ class TimingHandler : public CefMessageRouterBrowserSide::Handler {
   Clock::time_point first_arrival;
   Clock::time_point done_arrival;
   std::vector<Clock::time_point> pings;
+  int ping_target = 0;
 };
 
 // The engine host's handlers, with the first browser as its main browser,
@@ -101,6 +112,7 @@ class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadH
   }
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
     browser = b;
+    Wake();
     std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
     client::my_runner* runner = client::my_runner::GetInstance(true);
     runner->CreateMessageHandlers(handlers_);
@@ -119,9 +131,12 @@ class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadH
     client::my_runner::SetDestory();
     browser = nullptr;
     closed = true;
+    Wake();
   }
   void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool is_loading, bool, bool) override {
-    if (!is_loading) loaded = true;
+    if (is_loading) return;
+    loaded = true;
+    Wake();
   }
 
   TimingHandler timing;
@@ -196,39 +211,63 @@ struct PingChain {
     if (!reply) {
       g_error_free(error);
       chain->failed = true;
+      Wake();
       return;
     }
     g_object_unref(reply);
-    if (--chain->left > 0) chain->Send();
+    if (--chain->left > 0) {
+      chain->Send();
+    } else {
+      Wake();
+    }
   }
 };
 
 struct Session {
-  Session() {
+  Session() { ok = Start(); }
+
+  // False with `failure` saying which step did not happen.
+  bool Start() {
     char home[] = "/tmp/vantir-engine-bench-home-XXXXXX";
     setenv("HOME", mkdtemp(home), 1);
-    ok = loader.LoadFrom(WEBKIT_FRAMEWORK_LIBRARY_PATH) &&
-         cef_testing::SetRendererModule(BENCH_RENDERER_MODULE);
-    if (!ok) return;
+    if (!loader.LoadFrom(WEBKIT_FRAMEWORK_LIBRARY_PATH) ||
+        !cef_testing::SetRendererModule(BENCH_RENDERER_MODULE)) {
+      failure = "the engine's framework or the renderer module did not load";
+      return false;
+    }
     static char arg0[] = "EngineBench";
     static char* argv[] = {arg0, nullptr};
     CefSettings settings;
     settings.no_sandbox = true;
     settings.browser_subprocess_path = VANTIR_HELPER_PATH;
     loop.reset(new client::MainMessageLoopStd());
-    ok = CefInitialize(CefMainArgs(1, argv), settings, new client::ClientAppBrowser(), nullptr);
-    if (!ok) return;
+    initialized = CefInitialize(CefMainArgs(1, argv), settings, new client::ClientAppBrowser(),
+                                nullptr);
+    if (!initialized) {
+      failure = "CefInitialize failed (is there a display?)";
+      return false;
+    }
     char folder[] = "/tmp/vantir-engine-bench-page-XXXXXX";
     const std::string page = std::string(mkdtemp(folder)) + "/bench.html";
     std::ofstream(page) << kPage;
     client = new BenchClient();
-    ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
-                                       CefBrowserSettings(), nullptr, nullptr) &&
-         RunUntil([this] { return client->browser && client->loaded; });
-    view = ok ? FindWebView() : nullptr;
-    ok = view != nullptr;
+    if (!CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
+                                       CefBrowserSettings(), nullptr, nullptr) ||
+        !RunUntil([this] { return client->browser && client->loaded; })) {
+      failure = "the bench page did not load";
+      return false;
+    }
+    view = FindWebView();
+    if (!view) {
+      failure = "no web view among the toplevels";
+      return false;
+    }
     // The first accepted query makes the page the event frame.
-    ok = ok && Run("window.pings(1)", [this] { return client->timing.pings.size() == 1; });
+    if (!Run("window.pings(1)", 1, [this] { return client->timing.pings.size() == 1; })) {
+      failure = "the page's first query did not arrive";
+      return false;
+    }
+    return true;
   }
   ~Session() {
     if (client && client->browser) {
@@ -236,24 +275,32 @@ struct Session {
       RunUntil([this] { return client->closed; });
     }
     client = nullptr;
-    if (ok) CefShutdown();
+    if (initialized) CefShutdown();
   }
 
-  // Starts `script` and runs the loop until `finished`.
-  bool Run(const std::string& script, const std::function<bool()>& finished) {
-    client->timing.Reset();
+  // Starts `script`, which sends `pings` page queries, and runs the loop
+  // until `finished`.
+  bool Run(const std::string& script, int pings, const std::function<bool()>& finished) {
+    client->timing.Reset(pings);
     // Shared: on a time-out the answer may come after this returns.
     auto started = std::make_shared<bool>(false);
+    auto answered = std::make_shared<bool>(false);
     return cef_testing::EvaluateAsync(client->browser->GetIdentifier(), script, std::string(),
-                                      [started](bool ok, const std::string&) { *started = ok; }) &&
-           RunUntil(finished) && *started;
+                                      [started, answered](bool ok, const std::string&) {
+                                        *started = ok;
+                                        *answered = true;
+                                        Wake();
+                                      }) &&
+           RunUntil([&] { return *answered && finished(); }) && *started;
   }
 
   CefTestingLibraryLoader loader;
   std::unique_ptr<client::MainMessageLoopStd> loop;
   CefRefPtr<BenchClient> client;
   WebKitWebView* view = nullptr;
+  bool initialized = false;
   bool ok = false;
+  std::string failure;
 };
 
 Session& GetSession() {
@@ -278,7 +325,7 @@ void AddGaps(const std::vector<Clock::time_point>& times, std::vector<double>* g
 void BM_BareUserMessageRoundTrip(benchmark::State& state) {
   Session& session = GetSession();
   if (!session.ok) {
-    state.SkipWithError("the browser could not be started");
+    state.SkipWithError(session.failure.c_str());
     return;
   }
   const int chain_length = static_cast<int>(state.range(0));
@@ -305,14 +352,14 @@ BENCHMARK(BM_BareUserMessageRoundTrip)->Arg(500)->Iterations(10)->UseManualTime(
 void BM_PageQueryRoundTrip(benchmark::State& state) {
   Session& session = GetSession();
   if (!session.ok) {
-    state.SkipWithError("the browser could not be started");
+    state.SkipWithError(session.failure.c_str());
     return;
   }
   const int chain_length = static_cast<int>(state.range(0));
   auto& pings = session.client->timing.pings;
   std::vector<double> gaps_us;
   for (auto _ : state) {
-    if (!session.Run("window.pings(" + std::to_string(chain_length) + ")",
+    if (!session.Run("window.pings(" + std::to_string(chain_length) + ")", chain_length,
                      [&] { return static_cast<int>(pings.size()) >= chain_length; })) {
       state.SkipWithError("the page stopped asking");
       return;
@@ -329,13 +376,13 @@ BENCHMARK(BM_PageQueryRoundTrip)->Arg(500)->Iterations(10)->UseManualTime()
 void BM_EngineEventsToPage(benchmark::State& state) {
   Session& session = GetSession();
   if (!session.ok) {
-    state.SkipWithError("the browser could not be started");
+    state.SkipWithError(session.failure.c_str());
     return;
   }
   const int events = static_cast<int>(state.range(0));
   TimingHandler& timing = session.client->timing;
   for (auto _ : state) {
-    if (!session.Run("window.flood(" + std::to_string(events) + ")",
+    if (!session.Run("window.flood(" + std::to_string(events) + ")", 0,
                      [&] { return timing.done; })) {
       state.SkipWithError("events stopped arriving");
       return;
