@@ -10,6 +10,7 @@
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
+#include "ProducerFiles.h"
 #include "TestHttpServer.h"
 #include "gtest/gtest.h"
 
@@ -22,19 +23,6 @@ const std::string kPlugin =
     kBundle + "/Contents/Frameworks/plugins/Vidorra.plugin/Contents/MacOS/Vidorra";
 const std::string kProducer =
     std::string(VANTIR_BUILD_DIR) + "/tools/frame_producer/frame_producer";
-
-// The shared files the producer leaves for a user.
-class SharedFiles {
- public:
-  explicit SharedFiles(const std::string& user) : user_(user) {}
-  ~SharedFiles() {
-    std::remove(("/tmp/" + user_ + "SHM").c_str());
-    std::remove(("/tmp/" + user_ + "M").c_str());
-  }
-
- private:
-  std::string user_;
-};
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -83,7 +71,7 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   ASSERT_EQ(::access(kProducer.c_str(), X_OK), 0) << "the frame producer is not built";
   TempDir home;
   const std::string user = "8" + std::to_string(::getpid());
-  SharedFiles shared(user);
+  ProducerFiles shared(user);
   const std::string embed = "tile" + user;
   // Over HTTP: an engine lets no web page navigate to a local file.
   TestHttpServer server;

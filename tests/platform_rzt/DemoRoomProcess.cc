@@ -17,14 +17,19 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-DemoRoomProcess::DemoRoomProcess() {
+DemoRoomProcess::DemoRoomProcess(const std::string& root) {
   char name[] = "/tmp/demo-room-out-XXXXXX";
   const int fd = mkstemp(name);
   output_ = name;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(fd, STDOUT_FILENO);
-    execl(DEMO_ROOM_PROGRAM, DEMO_ROOM_PROGRAM, "--port", "0", static_cast<char*>(nullptr));
+    if (root.empty()) {
+      execl(DEMO_ROOM_PROGRAM, DEMO_ROOM_PROGRAM, "--port", "0", static_cast<char*>(nullptr));
+    } else {
+      execl(DEMO_ROOM_PROGRAM, DEMO_ROOM_PROGRAM, "--port", "0", "--root", root.c_str(),
+            static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fd);

@@ -11,7 +11,8 @@ namespace rzt_test {
 
 class DemoRoomProcess {
  public:
-  DemoRoomProcess();
+  // `root`: the folder it serves instead of the demo site.
+  explicit DemoRoomProcess(const std::string& root = std::string());
   ~DemoRoomProcess();
   DemoRoomProcess(const DemoRoomProcess&) = delete;
   DemoRoomProcess& operator=(const DemoRoomProcess&) = delete;

@@ -112,6 +112,26 @@ TEST_F(DemoPageTest, PlaysTheDemoUserOncePluginIsLoaded) {
             Run("JSON.stringify(posted)"));
 }
 
+// The tile plays the user the room's address names, and only a plain name.
+TEST_F(DemoPageTest, PlaysTheUserTheAddressNames) {
+  struct Case {
+    const char* search;
+    const char* user;
+  };
+  const Case kCases[] = {
+      {"?user=u42", "u42"},
+      {"?room=1&user=a-b_C9&lang=en", "a-b_C9"},
+      {"?user=bad%2Fname", "demo"},
+      {"?username=x", "demo"},
+      {"", "demo"},
+  };
+  for (const Case& c : kCases) {
+    Run(std::string("var location = { search: '") + c.search + "' }; posted.length = 0");
+    Run("listeners.message({ data: { command: 'pluginLoaded' } })");
+    EXPECT_EQ(c.user, Run("JSON.parse(posted[0]).userNumber")) << c.search;
+  }
+}
+
 TEST_F(DemoPageTest, AnswersShutdownWithAForcedQuit) {
   Run("onCefCallback({ funcName: 'Shutdown', params: { code: 0 } })");
   EXPECT_EQ("KOVPRE.QuitApp:{\"native_confirm\":false,\"force_close\":true}",

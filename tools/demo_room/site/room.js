@@ -50,19 +50,27 @@
     query(requests[i]);
   }
 
-  // The video tile: play user "demo" once the plug-in says it is loaded.
+  // The user whose video the tile plays: "?user=NAME" on the room's address
+  // (letters, digits, "-" and "_"), else "demo".
+  function videoUser() {
+    var search = typeof location !== 'undefined' && location ? String(location.search || '') : '';
+    var match = /[?&]user=([A-Za-z0-9_-]+)(&|$)/.exec(search);
+    return match ? match[1] : 'demo';
+  }
+
+  // The video tile: play the user once the plug-in says it is loaded.
   function onPluginMessage(event) {
     var message = event && event.data !== undefined ? event.data : event;
     log('plug-in: ' + show(message));
     if (message && message.command === 'pluginLoaded') {
       video.postMessage({
         command: 'playAV',
-        userNumber: 'demo',
+        userNumber: videoUser(),
         isSelf: false,
         audioOnly: 0,
         applyClip: false
       });
-      log('playAV sent for user demo');
+      log('playAV sent for user ' + videoUser());
     }
   }
 
