@@ -6,8 +6,8 @@
 
 #include "ClientApplication.h"
 #include "ConfigParserWrapper.h"
+#include "LogExcerpt.h"
 #include "MainContext.h"
-#include "ProtocolString.h"
 #include "RootWindow.h"
 #include "RootWindowManager.h"
 #include "easylogging++.h"
@@ -165,7 +165,7 @@ void ClientAppDelegate::handleURLEvent_withReplyEvent(NSAppleEventDescriptor* ev
   NSAppleEventDescriptor* param = event->paramDescriptorForKeyword(keyDirectObject);
   NSString* url_string = param ? param->stringValue() : nil;
   std::string url = url_string ? url_string->UTF8String() : "";
-  LOG(INFO) << "hand url event: " << client::RedactToken(url);
+  LOG(INFO) << "hand url event: " << client::LogExcerpt(url);
 
   std::string protocol;
   ConfigParserWrapper::getInst().GetValue("Protocol", protocol);

@@ -6,6 +6,7 @@
 
 #include "ClientSwitches.h"
 #include "ConfigParserWrapper.h"
+#include "LogExcerpt.h"
 #include "ProtocolString.h"
 #include "easylogging++.h"
 #include "my_runner.h"
@@ -19,7 +20,11 @@ namespace {
 bool TakeRoomLaunch(CefRefPtr<CefCommandLine> command_line, const std::string& argument,
                     const std::string& domain_str) {
   ProtocolLaunch launch;
-  if (!ParseProtocolStr(argument, domain_str, &launch)) return true;
+  bool refused = false;
+  if (!ParseProtocolStr(argument, domain_str, &launch, &refused)) {
+    if (refused) LOG(WARNING) << RefusedLaunchLine(argument);
+    return true;
+  }
   command_line->AppendSwitchWithValue(switches::kUrl, launch.run_url);
 
   std::lock_guard<std::mutex> guard(my_runner::m_Runner_lock);
@@ -46,7 +51,7 @@ void CmdLineParser(CefRefPtr<CefCommandLine> command_line) {
   std::string login_url;
   if (ReadLoginUrl(command_line->GetCommandLineString().ToString(), &login_url)) {
     command_line->AppendSwitchWithValue(switches::kUrl, login_url);
-    LOG(INFO) << "switchenv loginurl: [" << RedactToken(login_url) << "]";
+    LOG(INFO) << "switchenv loginurl: [" << LogExcerpt(login_url) << "]";
   }
 }
 

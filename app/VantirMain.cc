@@ -1,6 +1,5 @@
 // Entry of the main program: the whole life of the browser process.
 #include <csignal>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,10 +13,11 @@
 #include "CmdLineParser.h"
 #include "ConfigParserWrapper.h"
 #include "IOKit/pwr_mgt/IOPMLib.h"
+#include "LogExcerpt.h"
+#include "LogFiles.h"
 #include "MainContextImpl.h"
 #include "MainMessageLoopExternalPump.h"
 #include "MainMessageLoopStd.h"
-#include "ProtocolString.h"
 #include "Utility.h"
 #include "easylogging++.h"
 #include "include/cef_app.h"
@@ -28,15 +28,6 @@
 namespace client {
 namespace {
 
-std::string LocalTimeStamp() {
-  char stamp[64];
-  const std::time_t now = std::time(nullptr);
-  std::tm local = {};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
-  return stamp;
-}
-
 void AppendFixedSwitches(CefRefPtr<CefCommandLine> command_line) {
   static const char* const kFixedSwitches[] = {"no-proxy-server", "no-sandbox", "process-per-site"};
   for (const char* name : kFixedSwitches) command_line->AppendSwitch(name);
@@ -45,9 +36,8 @@ void AppendFixedSwitches(CefRefPtr<CefCommandLine> command_line) {
 }
 
 void SetFrameworkLogFile(CefSettings* settings) {
-  std::string log_folder;
-  if (!Utility::GetLogPath(log_folder)) return;
-  settings->log_file = log_folder + "/debug_" + LocalTimeStamp() + ".log";
+  const std::string path = CreateFrameworkLogFile();
+  if (!path.empty()) settings->log_file = path;
 }
 
 void HideControlsUnlessAllowed(CefRefPtr<CefCommandLine> command_line) {
@@ -65,7 +55,7 @@ int RunMain(int argc, char* argv[]) {
   CefScopedLibraryLoader library_loader;
   if (!library_loader.LoadInMain()) return 1;
 
-  Utility::ConfigLog();
+  ConfigPrivateLog();
   Utility::ProcessUpgrade();
 
   CefMainArgs main_args(argc, argv);
@@ -74,7 +64,7 @@ int RunMain(int argc, char* argv[]) {
 
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
   command_line->InitFromArgv(argc, argv);
-  LOG(INFO) << "cmdline: [" << RedactToken(command_line->GetCommandLineString().ToString()) << "]";
+  LOG(INFO) << "cmdline: [" << LogExcerpt(command_line->GetCommandLineString().ToString()) << "]";
   Utility::ParserCommandLine(command_line->GetCommandLineString().ToString());
 
   AppendFixedSwitches(command_line);

@@ -1,9 +1,10 @@
 #include "KOVJsNativeWrapper.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "BrowserWindows.h"
-#include "ProtocolString.h"
+#include "LogExcerpt.h"
 #include "UiTask.h"
 #include "Utility.h"
 
@@ -15,6 +16,17 @@ const size_t kPrefixLength = sizeof(kNativeCallPrefix) - 1;
 const char kInvalidParameter[] = "Failed since invalid parameter";
 const char kBrowserNotReady[] = "Error: Browser not ready";
 const char kInvalidWindowSize[] = "Invalid window size";
+
+// The page's arguments, or null when they are no JSON. jsoncpp throws for
+// nesting past its stack limit; that, too, is text the page got wrong.
+Json::Value ParseArguments(const std::string& arguments) {
+  Json::Value args;
+  try {
+    if (Json::Reader().parse(arguments, args, false)) return args;
+  } catch (const std::exception&) {
+  }
+  return Json::Value();
+}
 
 }  // namespace
 
@@ -47,17 +59,16 @@ void KOVJsNativeWrapper::ExecuteFunc(const std::string& request, int64 query_id,
   if (colon == std::string::npos) return;
   const std::string name = call.substr(0, colon);
   const std::string arguments = call.substr(colon + 1);
-  printf("execute js call func: [%s]:[%s]", name.c_str(), RedactToken(arguments).c_str());
+  printf("execute js call func: [%s]:[%s]", LogExcerpt(name).c_str(),
+         LogExcerpt(arguments).c_str());
 
   auto found = m_FuncMap.find(name);
   if (found == m_FuncMap.end()) {
-    printf("Not found this wrapper function: [%s]", name.c_str());
+    printf("Not found this wrapper function: [%s]", LogExcerpt(name).c_str());
     fflush(stdout);
     return;
   }
-  Json::Value args;
-  if (!Json::Reader().parse(arguments, args, false)) args = m_NullValue;
-  const char* result = (this->*found->second)(args);
+  const char* result = (this->*found->second)(ParseArguments(arguments));
   fflush(stdout);
   if (m_pRunner) m_pRunner->OnResult(query_id, result);
 }

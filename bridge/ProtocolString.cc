@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "LogExcerpt.h"
+
 namespace client {
 
 namespace {
@@ -112,6 +114,24 @@ int EscapeValue(wchar_t high, wchar_t low) {
   return first * 16 + second;
 }
 
+// The room is opened in the main window and gets the session cookies, so
+// only a web address may be one, and its own scheme and host name the
+// cookies' site. Compared case-sensitively, as the launch was always read.
+size_t SchemeLength(const std::wstring& room_url) {
+  static const wchar_t* const kSchemes[] = {L"http://", L"https://"};
+  for (const wchar_t* scheme : kSchemes) {
+    const std::wstring prefix = scheme;
+    if (room_url.compare(0, prefix.size(), prefix) == 0) return prefix.size();
+  }
+  return 0;
+}
+
+// A launch carries its token after "&token"; a text that is no launch may
+// still carry one as the first parameter of a query, or of the text itself.
+bool AtParameterStart(const std::string& text, size_t pos) {
+  return pos == 0 || text[pos - 1] == '&' || text[pos - 1] == '?';
+}
+
 }  // namespace
 
 std::wstring& trimw(std::wstring& text) {
@@ -157,9 +177,10 @@ std::wstring UrlDecodew(const std::wstring& text) {
 }
 
 bool ParseProtocolStr(const std::string& text, const std::string& domain_str,
-                      ProtocolLaunch* out) {
+                      ProtocolLaunch* out, bool* refused_room_url) {
   static const std::wstring kUrlPath = L"urlpath=";
   static const std::wstring kToken = L"&token";
+  if (refused_room_url) *refused_room_url = false;
   if (out == nullptr) return false;
 
   std::wstring launch = Utf8ToWide(text);
@@ -178,17 +199,14 @@ bool ParseProtocolStr(const std::string& text, const std::string& domain_str,
   const std::wstring token_value =
       token_end > token_begin ? launch.substr(token_begin, token_end - token_begin) : L"";
 
-  size_t scheme = room_url.find(L"http://");
-  size_t scheme_length = 7;
-  if (scheme == std::wstring::npos) {
-    scheme = room_url.find(L"https://");
-    scheme_length = 8;
+  const size_t scheme_length = SchemeLength(room_url);
+  if (scheme_length == 0) {
+    if (refused_room_url) *refused_room_url = true;
+    return false;
   }
-  if (scheme == std::wstring::npos) return false;
-
-  const size_t path_slash = room_url.find(L'/', scheme + 8);
-  const std::wstring cookie_url = room_url.substr(
-      scheme, path_slash == std::wstring::npos ? std::wstring::npos : path_slash - scheme);
+  // The authority ends at the path, query or fragment; the search starts 8
+  // characters in, so that the host's first character always belongs to it.
+  const std::wstring cookie_url = room_url.substr(0, room_url.find_first_of(L"/?#", 8));
 
   std::string cookie_domain = domain_str;
   if (cookie_url.find(WidenBytes(domain_str)) == std::wstring::npos) {
@@ -204,21 +222,29 @@ bool ParseProtocolStr(const std::string& text, const std::string& domain_str,
   return true;
 }
 
+std::string RefusedLaunchLine(const std::string& text) {
+  return "room launch refused, the room URL must begin with http:// or https://: [" +
+         LogExcerpt(text) + "]";
+}
+
 std::string RedactToken(const std::string& text) {
-  static const std::string kToken = "&token";
+  static const std::string kKey = "token";
   std::string redacted;
   redacted.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t found = text.find(kToken, pos);
-    if (found == std::string::npos) {
-      redacted.append(text, pos, std::string::npos);
-      break;
+  size_t copied = 0;
+  size_t found = text.find(kKey);
+  while (found != std::string::npos) {
+    if (!AtParameterStart(text, found)) {
+      found = text.find(kKey, found + 1);
+      continue;
     }
-    redacted.append(text, pos, found + kToken.size() - pos);
-    pos = text.find('&', found + kToken.size());
-    if (pos == std::string::npos) break;
+    const size_t value = found + kKey.size();
+    redacted.append(text, copied, value - copied);
+    copied = text.find('&', value);
+    if (copied == std::string::npos) return redacted;
+    found = text.find(kKey, copied);
   }
+  redacted.append(text, copied, std::string::npos);
   return redacted;
 }
 

@@ -22,15 +22,23 @@ struct ProtocolLaunch {
   std::string token;          // the session token
 };
 
-// Parses a launch text. `domain_str` is the configured cookie domain: used
-// when the cookie URL contains it (or when it is empty), otherwise the host
-// is. False, with `out` untouched, for any text that is not a launch.
+// Parses a launch text. The room URL must begin with "http://" or
+// "https://"; the cookie URL is its scheme and authority. `domain_str` is
+// the configured cookie domain: used when the cookie URL contains it (or
+// when it is empty), otherwise the host is. False, with `out` untouched, for
+// any text that is not a launch. `refused_room_url` (if not null) tells a
+// launch refused for its room URL, which callers log, from a text that is
+// no launch at all, which they ignore.
 bool ParseProtocolStr(const std::string& text, const std::string& domain_str,
-                      ProtocolLaunch* out);
+                      ProtocolLaunch* out, bool* refused_room_url = nullptr);
 
-// The text with every token value cut out: after each "&token" everything
-// up to the next "&" (or the end) goes. For every log line that may carry a
-// launch text.
+// The log line for a launch refused for its room URL; the text in it is
+// bounded and redacted.
+std::string RefusedLaunchLine(const std::string& text);
+
+// The text with every token value cut out: after each "token" that starts
+// the text or follows "&" or "?", everything up to the next "&" (or the end)
+// goes. For every log line that may carry a launch text.
 std::string RedactToken(const std::string& text);
 
 // The address of a "-loginurl=" ... "-endloginurl" argument inside a command

@@ -10,6 +10,7 @@
 #include "BrowserWindows.h"
 #include "ConfigParserWrapper.h"
 #include "Foundation/NSString.h"
+#include "LogExcerpt.h"
 #include "MyUserNotificationCenter.h"
 #include "ProtocolString.h"
 #include "UiTask.h"
@@ -166,7 +167,7 @@ void my_runner::AcceptQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     return;
   }
   if (!m_pEngine) return;
-  LOG(INFO) << "message_name:" << RedactToken(request);
+  LOG(INFO) << "message_name:" << LogExcerpt(request);
   EngineCallScope scope;
   m_pEngine->HandleQuery(request.c_str(), query_id);
   if (!m_bWindowHandleSent) {
@@ -459,10 +460,14 @@ void my_runner::setWindowIsKey(bool is_key) {
 
 void my_runner::DealProtocolStr(std::string text) {
   ProtocolLaunch launch;
-  if (!ParseProtocolStr(text, ReadConfig("Domain_Str"), &launch)) return;
+  bool refused = false;
+  if (!ParseProtocolStr(text, ReadConfig("Domain_Str"), &launch, &refused)) {
+    if (refused) LOG(WARNING) << RefusedLaunchLine(text);
+    return;
+  }
   LOG(INFO) << "tokenStar: ";
-  LOG(INFO) << "RunUrlStr: " << launch.cookie_url;
-  LOG(INFO) << " RunDomainStr: " << launch.cookie_domain;
+  LOG(INFO) << "RunUrlStr: " << LogExcerpt(launch.cookie_url);
+  LOG(INFO) << " RunDomainStr: " << LogExcerpt(launch.cookie_domain);
   m_bProtocolLaunch = true;
   m_CookieUrl = launch.cookie_url;
   m_Token = launch.token;

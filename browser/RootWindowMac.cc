@@ -207,7 +207,8 @@ void RootWindowMac::CreateToolbar(NSView* content_view, int content_height) {
                                              Text(entry.disable),
                                              Text(chinese ? entry.tip_zh : entry.tip_en));
     button->setActive(NO);
-    button->setAutoresizingMask(NSViewMinXMargin | NSViewMinYMargin);
+    // Fixed left and top: the buttons stay at the top left however the window grows.
+    button->setAutoresizingMask(NSViewMaxXMargin | NSViewMinYMargin);
     button->setBordered(NO);
     button->setImageScaling(NSImageScaleAxesIndependently);
     content_view->addSubview(button);

@@ -3,6 +3,7 @@
 #include <libyuv.h>
 
 #include <cstring>
+#include <vector>
 
 #include "SharedFrameLayout.h"
 
@@ -14,19 +15,60 @@ void FillBlack(uint8_t* at, int64_t pixels) {
   for (int64_t i = 0; i < pixels; ++i) std::memcpy(at + i * 4, &kOpaqueBlack, 4);
 }
 
-void BoxScale(const uint8_t* src, int sw, int sh, uint8_t* dst, int dst_stride, int w, int h) {
+// The box filter rounds its sums so that alpha comes out as 253 in places;
+// every frame is opaque. Alpha is the top byte in either layout, and the
+// library's vector code writes it from a row of 255s.
+void MakeOpaque(uint8_t* dst, int dst_stride, int w, int h) {
+  static thread_local std::vector<uint8_t> opaque_row;
+  if (opaque_row.size() < size_t(w)) opaque_row.assign(size_t(w), 255);
+  libyuv::ARGBCopyYToAlpha(opaque_row.data(), 0, dst, dst_stride, w, h);
+}
+
+// Pixels of sw x sh at src, rows src_stride bytes apart.
+struct Source {
+  const uint8_t* src;
+  int src_stride, sw, sh;
+};
+
+void LibyuvBox(const Source& from, uint8_t* dst, int dst_stride, int w, int h) {
+  libyuv::ARGBScale(from.src, from.src_stride, from.sw, from.sh, dst, dst_stride, w, h,
+                    libyuv::kFilterBox);
+}
+
+// The same box in two passes, down then across: neither pass has the
+// shape that trips the scaler.
+void BoxScaleInTwoPasses(const Source& from, uint8_t* dst, int dst_stride, int w, int h) {
+  static thread_local std::vector<uint8_t> rows;
+  rows.resize(size_t(from.sw) * size_t(h) * 4);
+  LibyuvBox(from, rows.data(), from.sw * 4, from.sw, h);
+  LibyuvBox({rows.data(), from.sw * 4, from.sw, h}, dst, dst_stride, w, h);
+}
+
+void BoxScale(const Source& from, uint8_t* dst, int dst_stride, int w, int h) {
   if (w < 1 || h < 1) return;
   // The box filter at 1:1 is the identity; the library's row copy is slow
   // on some machines, so rows are copied here.
-  if (w == sw && h == sh) {
+  if (w == from.sw && h == from.sh) {
     for (int r = 0; r < h; ++r)
-      std::memcpy(dst + int64_t{r} * dst_stride, src + int64_t{r} * sw * 4, size_t(w) * 4);
+      std::memcpy(dst + int64_t{r} * dst_stride, from.src + int64_t{r} * from.src_stride,
+                  size_t(w) * 4);
     return;
   }
-  libyuv::ARGBScale(src, sw * 4, sw, sh, dst, dst_stride, w, h, libyuv::kFilterBox);
+  if (TripsBoxScaler(from.sw, from.sh, w, h))
+    BoxScaleInTwoPasses(from, dst, dst_stride, w, h);
+  else
+    LibyuvBox(from, dst, dst_stride, w, h);
+  MakeOpaque(dst, dst_stride, w, h);
 }
 
 }  // namespace
+
+bool TripsBoxScaler(int sw, int sh, int w, int h) {
+  if (sw < 1 || sh < 1 || w < 1 || h < 1) return false;
+  if (int64_t{sw} != 4 * int64_t{w} || sh % h != 0) return false;
+  const int ratio = sh / h;
+  return ratio > 2 && ratio % 4 == 2;
+}
 
 bool ConvertI420(const FrameData& source, uint64_t data_offset, uint64_t region_size, bool rgba,
                  FrameData* display) {
@@ -67,10 +109,10 @@ void ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh
   if (x == 0) {
     FillBlack(dst, int64_t{y} * dw);
     FillBlack(dst + (dh - y) * row, int64_t{y} * dw);
-    BoxScale(src, sw, sh, dst + y * row, dw * 4, w, h);
+    BoxScale({src, sw * 4, sw, sh}, dst + y * row, dw * 4, w, h);
     return;
   }
-  BoxScale(src, sw, sh, dst + int64_t{x} * 4, dw * 4, w, h);
+  BoxScale({src, sw * 4, sw, sh}, dst + int64_t{x} * 4, dw * 4, w, h);
   for (int r = 0; r < dh; ++r) {
     uint8_t* line = dst + r * row;
     FillBlack(line, x);
@@ -78,9 +120,8 @@ void ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh
   }
 }
 
-void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh,
-                        FrameData* clip) {
-  if (dw < 1 || dh < 1 || sw < 1 || sh < 1 || !dst || !src || !clip) return;
+void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh) {
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1 || !dst || !src) return;
   int cw, ch, x, y;
   if (int64_t{dh} * sw < int64_t{dw} * sh) {
     cw = sw;
@@ -94,11 +135,9 @@ void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw
     y = 0;
   }
   if (cw < 1 || ch < 1) return;
-  if (!clip->Reallocate(cw, ch, uint64_t(cw) * uint64_t(ch) * 4)) return;
-  for (int r = 0; r < ch; ++r)
-    std::memcpy(clip->data + int64_t{r} * cw * 4, src + (int64_t{y + r} * sw + x) * 4,
-                size_t(cw) * 4);
-  BoxScale(clip->data, cw, ch, dst, dw * 4, dw, dh);
+  // The scaler reads the crop in place, rows of the whole frame apart: the
+  // same pixels as a copy of the crop, without the copy.
+  BoxScale({src + (int64_t{y} * sw + x) * 4, sw * 4, cw, ch}, dst, dw * 4, dw, dh);
 }
 
 void DrawBorder(uint8_t* dst, int dw, int dh) {

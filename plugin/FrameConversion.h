@@ -21,10 +21,13 @@ bool ConvertI420(const FrameData& source, uint64_t data_offset, uint64_t region_
 // Fits src (sw x sh) into dst (dw x dh, rows of dw x 4 bytes), centred,
 // with opaque black bars.
 void ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh);
-// Fills dst with the centred crop of src that has dst's proportions; clip
-// holds the crop and is reallocated only when its size changes.
-void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh,
-                        FrameData* clip);
+// Fills dst with the centred crop of src that has dst's proportions.
+void ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src, int sw, int sh);
+// True for the sizes on which libyuv's box scaler stops the process with an
+// assertion: exactly 4:1 across with a whole ratio of 6, 10, 14... down
+// (found by trying every size up to 96 x 40 and random ones up to 20,000).
+// Very large sizes of that shape that the library copes with count too.
+bool TripsBoxScaler(int sw, int sh, int w, int h);
 // Opaque black on the first and last rows and, for views taller than 2, the
 // first and last pixel of every other row.
 void DrawBorder(uint8_t* dst, int dw, int dh);

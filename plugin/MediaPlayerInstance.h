@@ -84,7 +84,6 @@ class MediaPlayerInstance : public pp::Instance, public pp::Graphics3DClient {
   Poco::Thread play_thread_;
   Poco::RunnableAdapter<MediaPlayerInstance> play_body_;
   FrameData source_frame_;
-  FrameData clip_frame_;
   FrameData yuv_frame_;
   FrameData display_frame_;
   bool need_reset_view_ = false;

@@ -95,5 +95,5 @@ void MediaPlayerInstance::ScaleToFit(uint8_t* dst, int dw, int dh, const uint8_t
 void MediaPlayerInstance::ScaleToFitWithClip(uint8_t* dst, int dw, int dh, const uint8_t* src,
                                              int sw, int sh) {
   if (gl_enabled_) return;
-  frame_conversion::ScaleToFitWithClip(dst, dw, dh, src, sw, sh, &clip_frame_);
+  frame_conversion::ScaleToFitWithClip(dst, dw, dh, src, sw, sh);
 }

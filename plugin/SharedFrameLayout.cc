@@ -60,5 +60,8 @@ bool IsAcceptableUserNumber(const std::string& user) {
 std::string RegionPath(const std::string& user) { return "/tmp/" + user + "SHM"; }
 std::string MutexPath(const std::string& user) { return "/tmp/" + user + "M"; }
 std::string SemaphoreName(const std::string& user) { return "/" + user + "SEM"; }
+std::string SemaphoreFilePath(const std::string& semaphore_name) {
+  return "/dev/shm/sem." + semaphore_name.substr(semaphore_name.empty() ? 0 : 1);
+}
 
 }  // namespace shared_frame

@@ -59,6 +59,8 @@ bool IsAcceptableUserNumber(const std::string& user);
 std::string RegionPath(const std::string& user);
 std::string MutexPath(const std::string& user);
 std::string SemaphoreName(const std::string& user);
+// Where the system keeps a named semaphore's file ("/NAME" -> /dev/shm/sem.NAME).
+std::string SemaphoreFilePath(const std::string& semaphore_name);
 
 }  // namespace shared_frame
 

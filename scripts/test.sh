@@ -9,6 +9,8 @@ bash scripts/install-deps.sh
 source scripts/xvfb.sh
 start_xvfb
 trap stop_xvfb EXIT
+# Nobody answers dialogs in a test run: alerts take their first button.
+export PLATFORM_UNATTENDED=1
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
@@ -20,7 +22,9 @@ run_suite() {
 }
 
 run_suite build-test
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Leaks are checked by default; the engine runs of the tests turn that off.
+ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DVANTIR_SANITIZE=address,undefined -DVANTIR_BUILD_BENCH=OFF
 
 # Only the programs marked for it: the rest gains nothing from the slower build.
@@ -29,3 +33,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
 cmake --build build-tsan -j"$jobs" --target tsan_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j"$jobs" --timeout 300 -L tsan --no-tests=ignore)
+
+# Every fuzz program for 20 seconds from its seeds (scripts/fuzz.sh tells
+# how to run them longer).
+bash scripts/fuzz.sh 20

@@ -200,6 +200,12 @@ void Utility::getLangConfig(std::string& lang, std::string shortName) {
     MakeFolder(folder);
     missing = true;
   }
+  // The name comes from the bundle's configuration: one that is not a
+  // plain file name would reach outside the folder.
+  if (shortName.find('/') != std::string::npos) {
+    lang = LanguageFromPreferences();
+    return;
+  }
   const std::string path = folder + shortName + ".txt";
   struct stat status;
   if (!missing && stat(path.c_str(), &status) != 0) missing = true;

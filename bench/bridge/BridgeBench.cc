@@ -1,10 +1,10 @@
 // The page bridge through the engine host: round trips of a native query
 // and of an engine echo, page to host and back, and the rate at which
-// engine events reach the page. The page times itself; the benchmark only
-// waits for its figures.
+// engine events reach the page. The loop blocks in the main run loop as the
+// program's does, and the times are taken where the queries arrive: in the
+// browser process, which answers them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -16,6 +16,7 @@
 
 #include "ClientAppBrowser.h"
 #include "MainMessageLoopStd.h"
+#include "MainRunLoop.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
@@ -28,21 +29,57 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = 60000) {
+// Runs the main loop, blocked in it between sources, until `condition`.
+bool RunUntil(const std::function<bool()>& condition, int timeout_ms = 60000) {
+  platform::MainRunLoop& loop = platform::MainRunLoop::Get();
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    CefDoMessageLoopWork();
-    usleep(200);
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    loop.RunInMode(platform::kDefaultRunLoopMode, left, true);
   }
   return true;
 }
+
+// The page's "bench-done" query ends a measurement.
+const char kDoneRequest[] = "bench-done";
+
+// In front of the engine host's handler: notes when each query arrives and
+// passes it on, except the page's end mark, which it answers itself.
+class TimingHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
+               CefRefPtr<Callback> callback) override {
+    const Clock::time_point now = Clock::now();
+    if (request.ToString() != kDoneRequest) {
+      if (!started) first_arrival = now;
+      started = true;
+      return false;
+    }
+    done_arrival = now;
+    done = true;
+    callback->Success(CefString());
+    return true;
+  }
+  void Reset() { started = done = false; }
+  double ElapsedSeconds() const {
+    return std::chrono::duration<double>(done_arrival - first_arrival).count();
+  }
+
+  bool started = false;
+  bool done = false;
+  Clock::time_point first_arrival;
+  Clock::time_point done_arrival;
+};
 
 // Wires the engine host's query handler in and makes the first browser the
 // host's main browser, as the window code does.
 class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
  public:
-  BenchClient() { router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig()); }
+  BenchClient() {
+    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+    router_->AddHandler(&timing, true);
+  }
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId source,
@@ -63,6 +100,7 @@ class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadH
       router_->RemoveHandler(handler);
       delete handler;
     }
+    router_->RemoveHandler(&timing);
     handlers_.clear();
     std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
     client::my_runner::SetDestory();
@@ -73,6 +111,7 @@ class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadH
     if (!is_loading) loaded = true;
   }
 
+  TimingHandler timing;
   CefRefPtr<CefBrowser> browser;
   bool loaded = false;
   bool closed = false;
@@ -83,21 +122,21 @@ class BenchClient : public CefClient, public CefLifeSpanHandler, public CefLoadH
   IMPLEMENT_REFCOUNTING(BenchClient);
 };
 
-// chain(request, n): n queries one after the other; window.elapsed_ms is
-// the page's time for all of them. flood(n): asks the engine for n events;
-// window.elapsed_ms is the time until the last has arrived.
+// chain(request, n): n queries one after the other, each sent from the
+// reply of the one before. flood(n): asks the engine for n events. Both end
+// with the "bench-done" query.
 const char kPage[] =
     "<html><body><script>"
-    "window.elapsed_ms = null; window.count = 0; window.expected = 0; window.start = 0;"
+    "window.count = 0; window.expected = 0;"
+    "window.done = function() {"
+    "  window.cefQuery({request: 'bench-done', onSuccess: function() {}}); };"
     "window.chain = function(request, n) {"
-    "  window.elapsed_ms = null; var start = Date.now();"
     "  var next = function(left) { window.cefQuery({request: request, onSuccess: function() {"
-    "    if (left > 1) next(left - 1); else window.elapsed_ms = Date.now() - start; }}); };"
+    "    if (left > 1) next(left - 1); else window.done(); }}); };"
     "  next(n); return 0; };"
-    "window.onCefCallback = function(e) {"
-    "  if (++window.count == window.expected) window.elapsed_ms = Date.now() - window.start; };"
+    "window.onCefCallback = function(e) { if (++window.count == window.expected) window.done(); };"
     "window.flood = function(n) {"
-    "  window.elapsed_ms = null; window.count = 0; window.expected = n; window.start = Date.now();"
+    "  window.count = 0; window.expected = n;"
     "  window.cefQuery({request: 'flood:' + n, onSuccess: function() {}}); return 0; };"
     "</script></body></html>";
 
@@ -121,31 +160,32 @@ struct Session {
     client = new BenchClient();
     ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
                                        CefBrowserSettings(), nullptr, nullptr) &&
-         PumpUntil([this] { return client->browser && client->loaded; });
+         RunUntil([this] { return client->browser && client->loaded; });
     // The first accepted query makes the page the event frame.
     ok = ok && Run("window.chain('echo:warm-up', 1)") >= 0;
   }
   ~Session() {
     if (client && client->browser) {
       client->browser->GetHost()->CloseBrowser(true);
-      PumpUntil([this] { return client->closed; });
+      RunUntil([this] { return client->closed; });
     }
     client = nullptr;
     if (ok) CefShutdown();
   }
 
-  // Starts `script` and returns the page's elapsed_ms, or -1.
+  // Starts `script` and returns the seconds from the arrival of its first
+  // query to that of its end mark, or -1.
   double Run(const std::string& script) {
-    if (!cef_testing::Evaluate(client->browser->GetIdentifier(), script).ok) return -1;
-    double elapsed = -1;
-    PumpUntil([&] {
-      const cef_testing::EvalResult result =
-          cef_testing::Evaluate(client->browser->GetIdentifier(), "window.elapsed_ms");
-      if (!result.ok || result.text == "null") return false;
-      elapsed = std::stod(result.text);
-      return true;
-    });
-    return elapsed;
+    TimingHandler& timing = client->timing;
+    timing.Reset();
+    // Shared: on a time-out the answer may come after this returns.
+    auto started = std::make_shared<bool>(false);
+    if (!cef_testing::EvaluateAsync(client->browser->GetIdentifier(), script, std::string(),
+                                    [started](bool ok, const std::string&) { *started = ok; }) ||
+        !RunUntil([&] { return timing.done; }) || !*started) {
+      return -1;
+    }
+    return timing.ElapsedSeconds();
   }
 
   CefTestingLibraryLoader loader;
@@ -167,13 +207,13 @@ void ChainBench(benchmark::State& state, const std::string& request) {
   }
   const int chain = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const double elapsed_ms =
+    const double elapsed =
         session.Run("window.chain('" + request + "', " + std::to_string(chain) + ")");
-    if (elapsed_ms < 0) {
+    if (elapsed < 0) {
       state.SkipWithError("the page stopped answering");
       return;
     }
-    state.SetIterationTime(elapsed_ms / 1000.0 / chain);
+    state.SetIterationTime(elapsed / chain);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
@@ -196,12 +236,12 @@ void BM_EngineEventsToPage(benchmark::State& state) {
   }
   const int events = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const double elapsed_ms = session.Run("window.flood(" + std::to_string(events) + ")");
-    if (elapsed_ms < 0) {
+    const double elapsed = session.Run("window.flood(" + std::to_string(events) + ")");
+    if (elapsed < 0) {
       state.SkipWithError("events stopped arriving");
       return;
     }
-    state.SetIterationTime(elapsed_ms / 1000.0);
+    state.SetIterationTime(elapsed);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
 }

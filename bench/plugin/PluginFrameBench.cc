@@ -1,6 +1,8 @@
 // Cost per frame of the video plug-in's frame path (read under the shared
 // mutex, convert, fit, draw into the 2D context), beside libyuv's
 // conversion and scaling alone, with the allocations each frame makes.
+// "vs_libyuv" is the frame path's time over libyuv's, both timed in turn
+// within the same iterations.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <malloc.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +105,54 @@ class Region {
 const Size kFrames[] = {{640, 360}, {1280, 720}, {1920, 1080}};
 const Size kViews[] = {{320, 180}, {640, 360}, {1280, 720}, {400, 400}};
 
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+// libyuv alone on the same frame: the conversion, and one box scaling onto
+// what the view shows of it (the fitted rectangle, or the crop over the
+// whole view).
+class LibyuvReference {
+ public:
+  LibyuvReference(const Size& frame, const Size& view, bool clip)
+      : frame_(frame), i420_(frame_producer::MakeTestFrame(frame.w, frame.h, 3)),
+        argb_(size_t(frame.w) * frame.h * 4), out_(size_t(view.w) * view.h * 4) {
+    if (clip) {
+      const bool wider = int64_t{view.h} * frame.w < int64_t{view.w} * frame.h;
+      from_ = wider ? Size{frame.w, int(int64_t{view.h} * frame.w / view.w)}
+                    : Size{int(int64_t{view.w} * frame.h / view.h), frame.h};
+      to_ = view;
+    } else {
+      from_ = frame;
+      const bool wider = int64_t{frame.w} * view.h < int64_t{frame.h} * view.w;
+      to_ = wider ? Size{int(int64_t{frame.w} * view.h / frame.h), view.h}
+                  : Size{view.w, int(int64_t{frame.h} * view.w / frame.w)};
+    }
+  }
+
+  // Microseconds of one pass.
+  double Run() {
+    const Clock::time_point start = Clock::now();
+    libyuv::I420ToARGB(i420_.y.data(), i420_.y_stride(), i420_.u.data(), i420_.uv_stride(),
+                       i420_.v.data(), i420_.uv_stride(), argb_.data(), frame_.w * 4, frame_.w,
+                       frame_.h);
+    libyuv::ARGBScale(argb_.data(), frame_.w * 4, from_.w, from_.h, out_.data(), to_.w * 4,
+                      to_.w, to_.h, libyuv::kFilterBox);
+    benchmark::DoNotOptimize(out_.data());
+    return Microseconds(start, Clock::now());
+  }
+
+ private:
+  Size frame_;
+  frame_producer::I420Frame i420_;
+  std::vector<uint8_t> argb_;
+  std::vector<uint8_t> out_;
+  Size from_{0, 0};
+  Size to_{0, 0};
+};
+
 // One frame as the play thread and the draw step handle it.
 void PluginFrame(benchmark::State& state) {
   const Size frame = kFrames[state.range(0)];
@@ -111,11 +162,14 @@ void PluginFrame(benchmark::State& state) {
   FrameData source;
   source.owns = false;
   FrameData display;
-  FrameData crop;
   pp::Graphics2D context(pp::InstanceHandle(1), pp::Size(view.w, view.h), true);
+  LibyuvReference reference(frame, view, clip);
   uint64_t frames = 0;
   uint64_t allocations = 0;
+  double plugin_us = 0;
+  double libyuv_us = 0;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     const bool counted = frames > 2;  // after the sizes have settled
     if (counted) g_counting = true;
     const uint64_t before = g_allocations.load();
@@ -135,7 +189,7 @@ void PluginFrame(benchmark::State& state) {
     uint8_t* pixels = static_cast<uint8_t*>(image.data());
     if (clip)
       frame_conversion::ScaleToFitWithClip(pixels, view.w, view.h, display.data, display.width,
-                                           display.height, &crop);
+                                           display.height);
     else
       frame_conversion::ScaleToFit(pixels, view.w, view.h, display.data, display.width,
                                    display.height);
@@ -145,7 +199,13 @@ void PluginFrame(benchmark::State& state) {
     g_counting = false;
     if (counted) allocations += g_allocations.load() - before;
     ++frames;
+    plugin_us += Microseconds(start, Clock::now());
+    // Beside each frame, so that both see the same load on the machine.
+    state.PauseTiming();
+    libyuv_us += reference.Run();
+    state.ResumeTiming();
   }
+  state.counters["vs_libyuv"] = benchmark::Counter(libyuv_us > 0 ? plugin_us / libyuv_us : 0);
   const uint64_t counted_frames = frames > 3 ? frames - 3 : 1;
   state.counters["allocs_per_frame"] =
       benchmark::Counter(double(allocations) / double(counted_frames));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,7 +71,12 @@ pid_t StartDetachedProcess(const std::string& program, const std::vector<std::st
   for (int fd = 0; fd <= 2; ++fd) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // The new program starts with no signal held back, whatever this thread
+  // blocks.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   const int result =
       posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);

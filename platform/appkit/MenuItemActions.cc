@@ -6,6 +6,7 @@
 #include "AppKit/NSWindow.h"
 #include "AppKitTesting.h"
 #include "Foundation/NSString.h"
+#include "UserGestures.h"
 
 namespace platform {
 
@@ -32,6 +33,11 @@ std::vector<id> ResponderChain() {
 }  // namespace
 
 bool PerformMenuItem(NSMenuItem* item, std::string* error) {
+  MarkProcessDriven();
+  return ChooseMenuItem(item, error);
+}
+
+bool ChooseMenuItem(NSMenuItem* item, std::string* error) {
   if (item == nullptr) {
     *error = "no menu item";
     return false;

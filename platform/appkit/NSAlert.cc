@@ -2,16 +2,20 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
 #include "AppKit/NSButton.h"
+#include "AlertDialog.h"
 #include "AppKitTesting.h"
 #include "AssignRetained.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSString.h"
 #include "PlatformJournal.h"
+#include "NativeDisplay.h"
 #include "PlatformLog.h"
+#include "UserGestures.h"
 
 namespace {
 
@@ -25,14 +29,16 @@ AnswerQueue& Answers() {
   return *queue;
 }
 
-// The next queued answer, or the first button.
-NSModalResponse NextAnswer() {
+std::atomic<bool> g_driven{false};
+std::atomic<bool> g_dialogs_for_testing{false};
+
+bool TakeQueuedAnswer(NSModalResponse* answer) {
   AnswerQueue& queue = Answers();
   std::lock_guard<std::mutex> guard(queue.lock);
-  if (queue.answers.empty()) return NSAlertFirstButtonReturn;
-  const NSInteger answer = queue.answers.front();
+  if (queue.answers.empty()) return false;
+  *answer = queue.answers.front();
   queue.answers.pop_front();
-  return answer;
+  return true;
 }
 
 Json::Value TextOf(NSString* text) { return Json::Value(text->stdString()); }
@@ -72,8 +78,15 @@ NSArray* NSAlert::buttons() const {
       (new NSArray(std::vector<id>(buttons_.begin(), buttons_.end())))->autorelease());
 }
 
+// A queued answer, else a person's through the dialog; a driven process
+// without an answer queued takes the first button rather than wait.
 NSModalResponse NSAlert::runModal() {
-  const NSModalResponse answer = NextAnswer();
+  NSModalResponse answer = NSAlertFirstButtonReturn;
+  const bool queued = TakeQueuedAnswer(&answer);
+  const bool dialog = !queued && (!platform::IsDrivenProcess() || g_dialogs_for_testing) &&
+                      platform::OpenNativeDisplay();
+  retain();
+  if (dialog) answer = platform::RunAlertDialog(this);
   const NSInteger button_count = buttons_.empty() ? 1 : static_cast<NSInteger>(buttons_.size());
   if (answer < NSAlertFirstButtonReturn || answer >= NSAlertFirstButtonReturn + button_count) {
     platform::LogPlatformError("AppKit", "runModal: the queued answer " + std::to_string(answer) +
@@ -88,18 +101,27 @@ NSModalResponse NSAlert::runModal() {
   for (NSButton* button : buttons_) entry["buttons"].append(TextOf(button->title()));
   entry["answer"] = static_cast<Json::Int64>(answer);
   platform::PlatformJournal::Record(entry);
+  release();
   return answer;
 }
 
 namespace platform {
 
+bool IsDrivenProcess() { return g_driven || IsUnattended(); }
+
+void MarkProcessDriven() { g_driven = true; }
+
+void ShowAlertDialogsForTesting() { g_dialogs_for_testing = true; }
+
 void QueueAlertAnswers(const std::vector<NSInteger>& answers) {
+  MarkProcessDriven();
   AnswerQueue& queue = Answers();
   std::lock_guard<std::mutex> guard(queue.lock);
   queue.answers.insert(queue.answers.end(), answers.begin(), answers.end());
 }
 
 void ClearAlertAnswers() {
+  MarkProcessDriven();
   AnswerQueue& queue = Answers();
   std::lock_guard<std::mutex> guard(queue.lock);
   queue.answers.clear();

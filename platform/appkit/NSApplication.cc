@@ -1,8 +1,9 @@
 #include "AppKit/NSApplication.h"
 
 #include <json/json.h>
-#include <signal.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -21,7 +22,11 @@
 #include "MainRunLoop.h"
 #include "PlatformJournal.h"
 #include "PlatformLog.h"
+#include "QuitSignals.h"
 #include "WindowList.h"
+#include "MenuBar.h"
+#include "NativeDisplay.h"
+#include "UserGestures.h"
 
 NSApplication* NSApp = nullptr;
 
@@ -39,41 +44,8 @@ NSString* const NSApplicationDidUnhideNotification =
 
 namespace {
 
-const int kQuitSignals[] = {SIGTERM, SIGINT};
-
 constexpr CGFloat kAboutPanelWidth = 280;
 constexpr CGFloat kAboutPanelHeight = 180;
-
-// Runs on the main thread, from the loop. A quit signal that arrives while
-// terminate is still running (it may run a nested loop) is not nested but
-// answered by one more terminate once the first returns.
-void OnQuitSignal() {
-  static bool handling = false;
-  static bool again = false;
-  if (handling) {
-    again = true;
-    return;
-  }
-  handling = true;
-  do {
-    again = false;
-    NSApplication* app = NSApp;
-    if (app == nullptr) break;
-    app->retain();
-    NSAutoreleasePool* pool = new NSAutoreleasePool;
-    app->terminate(nil);
-    pool->release();
-    app->release();
-  } while (again);
-  handling = false;
-}
-
-void RouteQuitSignals() {
-  static bool routed = false;
-  if (routed) return;
-  routed = true;
-  for (int sig : kQuitSignals) platform::MainRunLoop::Get().AddSignalHandler(sig, OnQuitSignal);
-}
 
 Json::Value JournalValue(id value) {
   if (value == nullptr) return Json::Value(Json::nullValue);
@@ -115,9 +87,18 @@ bool NSApplication::MayCreateShared() {
   return true;
 }
 
+// Every program with windows makes its application object first: without a
+// display it cannot show anything, so it says so and ends.
 void NSApplication::InstallShared(NSApplication* app) {
+  if (!platform::OpenNativeDisplay()) {
+    std::fprintf(stderr,
+                 "%s: no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY names "
+                 "a display that answers\n",
+                 program_invocation_short_name);
+    std::exit(1);
+  }
   NSApp = app;
-  RouteQuitSignals();
+  platform::RouteQuitSignals();
 }
 
 void NSApplication::ReportClassMismatch() {
@@ -196,7 +177,10 @@ NSArray* NSApplication::windows() const {
 
 NSWindow* NSApplication::keyWindow() const { return platform::WindowList::Key(); }
 
-void NSApplication::setMainMenu(NSMenu* menu) { platform::AssignRetained(main_menu_, menu); }
+void NSApplication::setMainMenu(NSMenu* menu) {
+  platform::AssignRetained(main_menu_, menu);
+  platform::MainMenuChanged();
+}
 
 NSDockTile* NSApplication::dockTile() {
   if (dock_tile_ == nullptr) dock_tile_ = new NSDockTile;
@@ -226,6 +210,7 @@ void NSApplication::activateIgnoringOtherApps(BOOL flag) {
 namespace platform {
 
 void ResetSharedApplicationForTesting() {
+  MarkProcessDriven();
   NSApplication* app = NSApp;
   NSApp = nullptr;
   if (app != nullptr) app->release();

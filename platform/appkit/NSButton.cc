@@ -3,6 +3,7 @@
 #include "AppKit/NSImage.h"
 #include "AssignRetained.h"
 #include "Foundation/NSString.h"
+#include "ViewWidget.h"
 
 NSButton::~NSButton() {
   platform::AssignRetained<NSString>(title_, nullptr);
@@ -19,9 +20,25 @@ NSString* NSButton::title() const {
   return title_ != nullptr ? title_ : platform::MakeString(std::string());
 }
 
-void NSButton::setTitle(NSString* title) { platform::AssignRetained(title_, title); }
+void NSButton::setTitle(NSString* title) {
+  platform::AssignRetained(title_, title);
+  platform::ViewWidget::ContentChanged(this);
+}
 
-void NSButton::setImage(NSImage* image) { platform::AssignRetained(image_, image); }
+void NSButton::setImage(NSImage* image) {
+  platform::AssignRetained(image_, image);
+  platform::ViewWidget::ContentChanged(this);
+}
+
+void NSButton::setBordered(BOOL flag) {
+  bordered_ = flag;
+  platform::ViewWidget::ContentChanged(this);
+}
+
+void NSButton::setImageScaling(NSImageScaling scaling) {
+  image_scaling_ = scaling;
+  platform::ViewWidget::ContentChanged(this);
+}
 
 void NSButton::setAlternateImage(NSImage* image) {
   platform::AssignRetained(alternate_image_, image);

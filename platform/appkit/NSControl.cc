@@ -2,6 +2,7 @@
 
 #include "AppKit/NSCell.h"
 #include "Foundation/NSString.h"
+#include "ViewWidget.h"
 
 NSControl::NSControl() : cell_(new NSCell) {}
 
@@ -13,6 +14,11 @@ NSControl::~NSControl() {
 NSControl* NSControl::initWithFrame(NSRect frame) {
   NSView::initWithFrame(frame);
   return this;
+}
+
+void NSControl::setEnabled(BOOL flag) {
+  enabled_ = flag;
+  platform::ViewWidget::ContentChanged(this);
 }
 
 BOOL NSControl::sendAction_to(SEL action, id target) {
@@ -31,4 +37,5 @@ void NSControl::setStringValue(NSString* value) {
   if (value != nullptr) value->retain();
   if (string_value_ != nullptr) string_value_->release();
   string_value_ = value;
+  platform::ViewWidget::ContentChanged(this);
 }

@@ -5,9 +5,11 @@
 #include "AppKit/NSMenuItem.h"
 #include "AppKitTesting.h"
 #include "AssignRetained.h"
+#include "MenuBar.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSString.h"
 #include "PlatformLog.h"
+#include "UserGestures.h"
 
 NSMenu::~NSMenu() {
   platform::AssignRetained<NSString>(title_, nullptr);
@@ -23,7 +25,10 @@ NSString* NSMenu::title() const {
   return title_ != nullptr ? title_ : platform::MakeString(std::string());
 }
 
-void NSMenu::setTitle(NSString* title) { platform::AssignRetained(title_, title); }
+void NSMenu::setTitle(NSString* title) {
+  platform::AssignRetained(title_, title);
+  platform::MainMenuChanged();
+}
 
 void NSMenu::addItem(NSMenuItem* item) { insertItem_atIndex(item, numberOfItems()); }
 
@@ -37,6 +42,7 @@ void NSMenu::insertItem_atIndex(NSMenuItem* item, NSInteger index) {
   item->retain();
   item->SetMenu(this);
   items_.insert(items_.begin() + index, item);
+  platform::MainMenuChanged();
 }
 
 void NSMenu::removeItem(NSMenuItem* item) {
@@ -54,11 +60,13 @@ void NSMenu::removeItemAtIndex(NSInteger index) {
   items_.erase(items_.begin() + index);
   item->SetMenu(nullptr);
   item->release();
+  platform::MainMenuChanged();
 }
 
 void NSMenu::removeAllItems() {
   std::vector<NSMenuItem*> items;
   items.swap(items_);
+  if (!items.empty()) platform::MainMenuChanged();
   for (NSMenuItem* item : items) {
     item->SetMenu(nullptr);
     item->release();
@@ -117,6 +125,6 @@ NSInteger NSMenu::indexOfItemWithActionName(NSString* action_name) const {
 void NSMenu::performActionForItemAtIndex(NSInteger index) {
   NSMenuItem* item = itemAtIndex(index);
   std::string error;
-  if (item != nullptr && !platform::PerformMenuItem(item, &error))
+  if (item != nullptr && !platform::ChooseMenuItem(item, &error))
     platform::LogPlatformError("AppKit", "menu item: " + error);
 }

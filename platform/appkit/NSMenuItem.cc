@@ -3,6 +3,7 @@
 #include "AppKit/NSMenu.h"
 #include "AssignRetained.h"
 #include "Foundation/NSString.h"
+#include "MenuBar.h"
 
 NSMenuItem::~NSMenuItem() {
   platform::AssignRetained<NSString>(title_, nullptr);
@@ -30,7 +31,16 @@ NSString* NSMenuItem::title() const {
   return title_ != nullptr ? title_ : platform::MakeString(std::string());
 }
 
-void NSMenuItem::setTitle(NSString* title) { platform::AssignRetained(title_, title); }
+void NSMenuItem::setTitle(NSString* title) {
+  platform::AssignRetained(title_, title);
+  platform::MainMenuChanged();
+}
+
+void NSMenuItem::setEnabled(BOOL flag) {
+  if (enabled_ == static_cast<bool>(flag)) return;
+  enabled_ = flag;
+  platform::MainMenuChanged();
+}
 
 NSString* NSMenuItem::keyEquivalent() const {
   return key_equivalent_ != nullptr ? key_equivalent_ : platform::MakeString(std::string());
@@ -40,4 +50,7 @@ void NSMenuItem::setKeyEquivalent(NSString* key) { platform::AssignRetained(key_
 
 void NSMenuItem::setActionName(NSString* name) { platform::AssignRetained(action_name_, name); }
 
-void NSMenuItem::setSubmenu(NSMenu* menu) { platform::AssignRetained(submenu_, menu); }
+void NSMenuItem::setSubmenu(NSMenu* menu) {
+  platform::AssignRetained(submenu_, menu);
+  platform::MainMenuChanged();
+}

@@ -71,6 +71,7 @@ NSRect NSScreen::visibleFrame() const {
 namespace platform {
 
 void SetMainScreenSizeForTesting(CGFloat width, CGFloat height) {
+  MarkProcessDriven();
   std::lock_guard<std::mutex> guard(Size().lock);
   Size().size = NSMakeSize(width, height);
 }

@@ -6,6 +6,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSString.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ NSView::~NSView() {
   }
   for (NSTrackingArea* area : tracking_areas_) area->release();
   if (tool_tip_ != nullptr) tool_tip_->release();
+  platform::ViewWidget::Destroy(this);
 }
 
 NSView* NSView::initWithFrame(NSRect frame) {
@@ -48,8 +50,11 @@ NSView* NSView::initWithFrame(NSRect frame) {
 void NSView::setFrame(NSRect frame) {
   const NSSize old_size = frame_.size;
   frame_ = frame;
+  platform::ViewWidget::Place(this);
   if (NSEqualSizes(old_size, frame.size)) return;
   if (autoresizes_subviews_) resizeSubviewsWithOldSize(old_size);
+  // Top-left positions inside change with the height even where frames stay.
+  platform::ViewWidget::PlaceSubviews(this);
   if (window_ != nullptr) updateTrackingAreas();
 }
 
@@ -87,6 +92,11 @@ NSView* NSView::viewWithTag(NSInteger tag) {
     if (NSView* found = view->viewWithTag(tag)) return found;
   }
   return nullptr;
+}
+
+void NSView::setHidden(BOOL hidden) {
+  hidden_ = hidden;
+  platform::ViewWidget::Place(this);
 }
 
 BOOL NSView::isHiddenOrHasHiddenAncestor() const {
@@ -157,6 +167,8 @@ void NSView::SetWindow(NSWindow* window) {
   if (changed && window_ != nullptr && window_->firstResponder() == this)
     window_->makeFirstResponder(nullptr);
   window_ = window;
+  // Before the subviews: theirs go into this view's widget.
+  platform::ViewWidget::Place(this);
   for (NSView* view : subviews_) view->SetWindow(window);
   if (!changed) return;
   viewDidMoveToWindow();

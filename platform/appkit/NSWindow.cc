@@ -15,6 +15,7 @@
 #include "Foundation/NSString.h"
 #include "PlatformLog.h"
 #include "WindowList.h"
+#include "WindowWidget.h"
 
 #define WINDOW_NOTIFICATION(name) NSString* const name = platform::MakeConstantString(#name)
 
@@ -72,6 +73,9 @@ NSWindow::~NSWindow() {
     content_view_->SetWindow(nullptr);
     content_view_->release();
   }
+  // After the content view left it: the GtkWindow takes its children along.
+  delete widget_;
+  widget_ = nullptr;
   for (NSButton*& button : buttons_) {
     if (button == nullptr) continue;
     button->SetWindow(nullptr);
@@ -91,10 +95,13 @@ NSWindow* NSWindow::initWithContentRect_styleMask_backing_defer(NSRect content_r
   initialized_ = true;
   style_mask_ = style & ~static_cast<NSWindowStyleMask>(NSWindowStyleMaskFullScreen);
   frame_ = frameRectForContentRect(content_rect);
+  widget_ = platform::WindowWidget::Create(this);
   content_view_ = (new NSView)->initWithFrame(NSRect{NSZeroPoint, content_rect.size});
   content_view_->SetWindow(this);
   UpdateStandardButtons();
   platform::WindowList::Add(this);
+  if (widget_ != nullptr) widget_->RebuildMenuBar();
+  SyncWidget();
   return this;
 }
 
@@ -138,6 +145,7 @@ void NSWindow::SetFrame(NSRect frame) {
   const NSRect old = frame_;
   frame_ = frame;
   LayoutContentView();
+  SyncWidget();
   if (!NSEqualSizes(old.size, frame.size))
     Notify(&NSWindowDelegate::windowDidResize, NSWindowDidResizeNotification);
   if (!NSEqualPoints(old.origin, frame.origin))
@@ -154,6 +162,7 @@ void NSWindow::setStyleMask(NSWindowStyleMask mask) {
   style_mask_ = (mask & ~full_screen) | (style_mask_ & full_screen);
   LayoutContentView();
   UpdateStandardButtons();
+  SyncWidget();
 }
 
 void NSWindow::UpdateStandardButtons() {
@@ -178,6 +187,7 @@ void NSWindow::setTitle(NSString* title) {
     return;
   }
   platform::AssignRetained(title_, title);
+  SyncWidget();
 }
 
 void NSWindow::setContentView(NSView* view) {
@@ -209,6 +219,8 @@ void NSWindow::makeKeyWindow() {
   NSWindow* old = platform::WindowList::Key();
   if (old == this) return;
   platform::WindowList::SetKey(this);
+  SyncWidget();
+  if (old != nullptr) old->SyncWidget();
   retain();
   if (old != nullptr) {
     old->retain();
@@ -232,6 +244,7 @@ void NSWindow::makeKeyAndOrderFront(id sender) {
 void NSWindow::LoseKeyStatus() {
   if (platform::WindowList::Key() != this) return;
   platform::WindowList::SetKey(nullptr);
+  SyncWidget();
   retain();
   Notify(&NSWindowDelegate::windowDidResignKey, NSWindowDidResignKeyNotification);
   if (NSWindow* next = platform::WindowList::NextKeyCandidate(this)) next->makeKeyWindow();
@@ -246,11 +259,13 @@ void NSWindow::orderFront(id) {
   }
   on_screen_ = true;
   platform::WindowList::BringToFront(this);
+  SyncWidget();
 }
 
 void NSWindow::orderOut(id) {
   on_screen_ = false;
   platform::WindowList::RemoveFromScreen(this);
+  SyncWidget();
   LoseKeyStatus();
 }
 
@@ -265,6 +280,7 @@ void NSWindow::miniaturize(id) {
   retain();
   miniaturized_ = true;
   on_screen_ = true;
+  SyncWidget();
   LoseKeyStatus();
   Notify(&NSWindowDelegate::windowDidMiniaturize, NSWindowDidMiniaturizeNotification);
   release();
@@ -276,6 +292,7 @@ void NSWindow::deminiaturize(id) {
   miniaturized_ = false;
   on_screen_ = true;
   platform::WindowList::BringToFront(this);
+  SyncWidget();
   Notify(&NSWindowDelegate::windowDidDeminiaturize, NSWindowDidDeminiaturizeNotification);
   makeKeyWindow();
   release();
@@ -381,6 +398,7 @@ void NSWindow::close() {
   closed_ = true;
   on_screen_ = false;
   platform::WindowList::RemoveFromScreen(this);
+  SyncWidget();
   LoseKeyStatus();
   platform::WindowList::Remove(this);
   const bool release_now = released_when_closed_;
@@ -394,6 +412,7 @@ NSButton* NSWindow::standardWindowButton(NSWindowButton button) const {
 
 void NSWindow::setBackgroundColor(NSColor* color) {
   platform::AssignRetained(background_color_, color);
+  SyncWidget();
 }
 
 NSColor* NSWindow::backgroundColor() const {
@@ -402,6 +421,36 @@ NSColor* NSWindow::backgroundColor() const {
 
 void NSWindow::setAlphaValue(CGFloat alpha) {
   alpha_ = std::min<CGFloat>(1, std::max<CGFloat>(0, alpha));
+  SyncWidget();
+}
+
+void NSWindow::setLevel(NSWindowLevel level) {
+  level_ = level;
+  SyncWidget();
+}
+
+void NSWindow::setMinSize(NSSize size) {
+  min_size_ = size;
+  SyncWidget();
+}
+
+void NSWindow::setMaxSize(NSSize size) {
+  max_size_ = size;
+  SyncWidget();
+}
+
+void NSWindow::setContentMinSize(NSSize size) {
+  content_min_size_ = size;
+  SyncWidget();
+}
+
+void NSWindow::setContentMaxSize(NSSize size) {
+  content_max_size_ = size;
+  SyncWidget();
+}
+
+void NSWindow::SyncWidget() {
+  if (widget_ != nullptr) widget_->Sync();
 }
 
 NSScreen* NSWindow::screen() const { return NSScreen::mainScreen(); }

@@ -2,6 +2,7 @@
 #include "AppKit/NSButton.h"
 #include "AppKit/NSWindow.h"
 #include "AppKitTesting.h"
+#include "UserGestures.h"
 #include "WindowList.h"
 
 namespace platform {
@@ -37,14 +38,20 @@ const std::vector<NSWindow*>& AllWindows() { return WindowList::All(); }
 
 NSWindow* WindowWithNumber(NSInteger number) { return WindowList::WithNumber(number); }
 
-bool UserClickCloseButton(NSWindow* window, std::string* error) {
+bool ClickCloseButton(NSWindow* window, std::string* error) {
   if (!ButtonUsable(window, NSWindowCloseButton, NSWindowStyleMaskClosable, "close", error))
     return false;
   window->performClose(window->standardWindowButton(NSWindowCloseButton));
   return true;
 }
 
+bool UserClickCloseButton(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
+  return ClickCloseButton(window, error);
+}
+
 bool UserClickMiniaturizeButton(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
   if (!ButtonUsable(window, NSWindowMiniaturizeButton, NSWindowStyleMaskMiniaturizable,
                     "miniaturize", error))
     return false;
@@ -57,6 +64,7 @@ bool UserClickMiniaturizeButton(NSWindow* window, std::string* error) {
 }
 
 bool UserClickZoomButton(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
   if (!ButtonUsable(window, NSWindowZoomButton, NSWindowStyleMaskResizable, "zoom", error))
     return false;
   if (window->IsFullScreen()) {
@@ -68,6 +76,7 @@ bool UserClickZoomButton(NSWindow* window, std::string* error) {
 }
 
 bool UserToggleFullScreen(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
   if (window == nullptr || !window->isVisible()) {
     *error = window == nullptr ? "no such window" : "the window is not on screen";
     return false;
@@ -81,6 +90,7 @@ bool UserToggleFullScreen(NSWindow* window, std::string* error) {
 }
 
 bool UserDeminiaturize(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
   if (window == nullptr || !window->isMiniaturized()) {
     *error = window == nullptr ? "no such window" : "the window is not miniaturized";
     return false;
@@ -90,6 +100,7 @@ bool UserDeminiaturize(NSWindow* window, std::string* error) {
 }
 
 bool UserMakeKey(NSWindow* window, std::string* error) {
+  MarkProcessDriven();
   if (window == nullptr || !window->isVisible()) {
     *error = window == nullptr ? "no such window" : "the window is not on screen";
     return false;
@@ -103,6 +114,11 @@ bool UserMakeKey(NSWindow* window, std::string* error) {
 }
 
 bool UserResize(NSWindow* window, NSSize frame_size, std::string* error) {
+  MarkProcessDriven();
+  return ResizeWindow(window, frame_size, error);
+}
+
+bool ResizeWindow(NSWindow* window, NSSize frame_size, std::string* error) {
   if (window == nullptr || !window->isVisible()) {
     *error = window == nullptr ? "no such window" : "the window is not on screen";
     return false;

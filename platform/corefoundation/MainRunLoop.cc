@@ -207,11 +207,14 @@ void MainRunLoop::RemoveFdSource(SourceId id) {
 void MainRunLoop::AddSignalHandler(int sig, Task handler) {
   if (g_signal_pipe[0] < 0) {
     if (pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    // Handlers run as tasks, not inside this source: a handler that runs a
+    // nested loop must still hear the next signal, and GLib does not
+    // dispatch a source again while it is being dispatched.
     AddFdSource(g_signal_pipe[0], [this] {
       unsigned char byte;
       while (read(g_signal_pipe[0], &byte, 1) == 1) {
         auto it = state_->signal_handlers.find(byte);
-        if (it != state_->signal_handlers.end() && it->second) it->second();
+        if (it != state_->signal_handlers.end() && it->second) Post(it->second);
       }
     });
   }

@@ -178,6 +178,33 @@ TEST_F(BridgePageTest, EngineRequestsRoundTrip) {
   EXPECT_EQ(1u, runner_->m_PendingCallbacks.size());
 }
 
+// A page that sends what it likes: a megabyte request, JSON nested past
+// the reader's limit. Each gets its answer, the log stays small.
+TEST_F(BridgePageTest, HostileRequestsAreAnsweredAndLoggedBounded) {
+  OpenMain();
+  const int kMegabyte = 1 << 20;
+  Eval(main_->browser,
+       "window.ask('big', 'echo:' + 'x'.repeat(" + std::to_string(kMegabyte) + "))");
+  Eval(main_->browser, "window.ask('native', 'KOVPRE.SetWindowSize:' + '['.repeat(1100))");
+  Eval(main_->browser, "window.ask('event', 'event:' + '['.repeat(1100) + ']'.repeat(1100))");
+
+  EXPECT_EQ(Json::Value(kInvalidParameter), AwaitReply(main_, "native"));
+  Json::Value error;
+  ASSERT_TRUE(Json::Reader().parse(AwaitReply(main_, "event").asString(), error));
+  EXPECT_FALSE(error["ok"].asBool());
+  EXPECT_EQ(kMegabyte, AwaitReply(main_, "big").asString().size());
+
+  const std::string length = "(" + std::to_string(kMegabyte + 5) + " bytes)";
+  int big_lines = 0;
+  for (const std::string& line : LogLines()) {
+    EXPECT_LE(line.size(), 1200u) << line.substr(0, 80);
+    if (line.find("message_name:echo:xxx") == std::string::npos) continue;
+    ++big_lines;
+    EXPECT_NE(std::string::npos, line.find(length)) << line.substr(1000);
+  }
+  EXPECT_EQ(1, big_lines);
+}
+
 TEST_F(BridgePageTest, EventsRunInTheFrameOfTheLastAcceptedQuery) {
   WritePage("sub.html", BridgePage());
   OpenMain("<iframe id=\"sub\" src=\"sub.html\"></iframe>");

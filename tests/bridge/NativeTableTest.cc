@@ -53,6 +53,52 @@ TEST(NativeTableTest, WindowFunctionsNeedTheMainBrowser) {
   EXPECT_EQ(std::vector<bool>{true}, runner.close_calls);
 }
 
+// jsoncpp throws past its nesting limit: such arguments are as invalid as
+// any other bad JSON, and the program goes on.
+TEST(NativeTableTest, DeeplyNestedArgumentsAreInvalidParameters) {
+  RecordingRunner runner;
+  CefRefPtr<KOVJsNativeWrapper> table = new KOVJsNativeWrapper(&runner);
+  const std::string open(1100, '['), close(1100, ']');
+  std::string objects;
+  for (int i = 0; i < 1100; ++i) objects += "{\"a\":";
+  const std::pair<std::string, std::string> cases[] = {
+      {"SetWindowSize:" + open, "Failed since invalid parameter"},
+      {"SetWindowSize:" + open + close, "Failed since invalid parameter"},
+      {"SetWindowMinSize:{\"width\":" + open + close + ",\"height\":1}",
+       "Failed since invalid parameter"},
+      {"EnableNativeClose:" + objects + "1" + std::string(1100, '}'),
+       "Failed since invalid parameter"},
+      // Functions without required arguments read them as absent.
+      {"IsWindowMaximized:" + open, "{\"code\":0,\"data\":{\"isMax\":false}}\n"},
+      // Under the limit the arguments are read as usual.
+      {"SetWindowSize:" + std::string(900, '[') + std::string(900, ']'),
+       "Failed since invalid parameter"},
+      {"EnableNativeClose:{\"enable\":false,\"x\":" + std::string(900, '[') +
+           std::string(900, ']') + "}",
+       "{\"code\":0,\"data\":\"\"}\n"},
+  };
+  long long id = 1;
+  for (const auto& c : cases) table->ExecuteFunc("KOVPRE." + c.first, id++, nullptr);
+  ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), runner.results.size());
+  for (size_t i = 0; i < runner.results.size(); ++i)
+    EXPECT_EQ(cases[i].second, runner.results[i].second) << cases[i].first.substr(0, 40);
+  EXPECT_EQ(std::vector<bool>{false}, runner.close_calls);
+}
+
+TEST(NativeTableTest, TheCallLineHoldsABoundedExcerptAndTheLength) {
+  RecordingRunner runner;
+  CefRefPtr<KOVJsNativeWrapper> table = new KOVJsNativeWrapper(&runner);
+  const std::string arguments = "{\"width\":\"" + std::string(1 << 20, 'w') + "\"}";
+  testing::internal::CaptureStdout();
+  table->ExecuteFunc("KOVPRE.SetWindowSize:" + arguments, 1, nullptr);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_LT(printed.size(), 2200u);
+  EXPECT_NE(std::string::npos, printed.find("(" + std::to_string(arguments.size()) + " bytes)"))
+      << printed.substr(0, 200);
+  ASSERT_EQ(1u, runner.results.size());
+  EXPECT_EQ("Failed since invalid parameter", runner.results[0].second);
+}
+
 TEST(NativeTableTest, CheckerReportsBecomePageEvents) {
   RecordingRunner runner;
   CefRefPtr<KOVJsNativeWrapper> table = new KOVJsNativeWrapper(&runner);

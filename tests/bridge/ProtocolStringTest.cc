@@ -66,9 +66,16 @@ const LaunchCase kLaunchCases[] = {
     {"domain contained (parent domain)",
      "urlpath=https%3A%2F%2Flive.school.cn%3A8443%2Froom&token=T1&", "school.cn", true,
      "https://live.school.cn:8443/room", "https://live.school.cn:8443", "school.cn", "T1"},
-    {"inner http:// in the query wins",
+    // The cookies go to the room's own site, never to an address in its query.
+    {"inner http:// in the query is not the site",
      "urlpath=https%3A%2F%2Fa.com%2Fr%3Fback%3Dhttp%3A%2F%2Fb.org%3A81%2Fp&token=T&", "zzz", true,
-     "https://a.com/r?back=http://b.org:81/p", "http://b.org:81", "b.org", "T"},
+     "https://a.com/r?back=http://b.org:81/p", "https://a.com", "a.com", "T"},
+    {"query right after the host",
+     "urlpath=https://room.example?next=http://other.example/&token=T&", "", true,
+     "https://room.example?next=http://other.example/", "https://room.example", "", "T"},
+    {"fragment right after the host",
+     "urlpath=http://room.example%23http://other.example/&token=T&", "zz", true,
+     "http://room.example#http://other.example/", "http://room.example", "room.example", "T"},
     {"host without path", "urlpath=http%3A%2F%2Fh.cn&token=T&", "x", true, "http://h.cn", "http://h.cn",
      "h.cn", "T"},
     {"spaces around", "   urlpath=http://h.cn/x&token=T&   ", "", true, "http://h.cn/x", "http://h.cn",
@@ -100,6 +107,12 @@ const LaunchCase kLaunchCases[] = {
 
     {"token without following &", "urlpath=http%3A%2F%2Fh.cn%2F&token=T", "", false},
     {"no http or https", "urlpath=ftp%3A%2F%2Fh.cn%2F&token=T&", "", false},
+    {"file with an http fragment", "urlpath=file:///etc/passwd#http://h.cn/&token=T&", "", false},
+    {"script with an http comment", "urlpath=javascript:alert(1)//http://h.cn/&token=T&", "",
+     false},
+    {"scheme in capitals", "urlpath=HTTP://h.cn/&token=T&", "", false},
+    {"space before the scheme", "urlpath=%20https://h.cn/&token=T&", "", false},
+    {"empty room URL", "urlpath=&token=T&", "", false},
     {"scheme encoded twice", "urlpath=http%253A%252F%252Fh.cn&token=T&", "", false},
     {"no urlpath", "path=http://h.cn/&token=T&", "", false},
     {"token only before urlpath", "&token=T&urlpath=http://h.cn/", "", false},
@@ -124,6 +137,33 @@ TEST(ParseProtocolStrTest, LaunchTextTable) {
   EXPECT_FALSE(ParseProtocolStr(kLaunchCases[0].text, "", nullptr));
 }
 
+// Only a launch whose room URL is no web address is reported as refused,
+// for the caller's log line; texts that are no launch at all are not.
+TEST(ParseProtocolStrTest, RefusalIsToldApartFromTextsThatAreNoLaunch) {
+  struct Case {
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"urlpath=file:///etc/passwd#http://h.cn/&token=T&", true},
+      {"urlpath=javascript:x//http://h.cn/&token=T&", true},
+      {"urlpath=&token=T&", true},
+      {"urlpath=https://h.cn/&token=T&", false},
+      {"urlpath=file:///x&token=T", false},  // no "&" after the token: no launch
+      {"path=file:///x&token=T&", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    ProtocolLaunch launch;
+    bool refused = !c.refused;
+    ParseProtocolStr(c.text, "", &launch, &refused);
+    EXPECT_EQ(c.refused, refused) << c.text;
+  }
+  const std::string line = RefusedLaunchLine("urlpath=file:///x&token=SECRET&y");
+  EXPECT_NE(std::string::npos, line.find("urlpath=file:///x")) << line;
+  EXPECT_EQ(std::string::npos, line.find("SECRET")) << line;
+}
+
 TEST(RedactTokenTest, TokenValuesNeverSurvive) {
   struct Case {
     const char* text;
@@ -139,6 +179,14 @@ TEST(RedactTokenTest, TokenValuesNeverSurvive) {
       {"no token here", "no token here"},
       {"ends in &token", "ends in &token"},
       {"", ""},
+      // Texts that are no launch still carry tokens in their queries.
+      {"vantir://open?token=X&from=demo", "vantir://open?token&from=demo"},
+      {"vantir://open?token=X", "vantir://open?token"},
+      {"token=X&from=demo", "token&from=demo"},
+      {"token=X", "token"},
+      {"http://h/?token=A&b=1&token=B", "http://h/?token&b=1&token"},
+      {"a?b=1&c=2?token=Z&d", "a?b=1&c=2?token&d"},
+      {"mytoken=keep&pretoken=keep", "mytoken=keep&pretoken=keep"},
   };
   for (const Case& c : cases) EXPECT_EQ(RedactToken(c.text), c.redacted) << c.text;
 }

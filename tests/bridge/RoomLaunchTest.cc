@@ -127,5 +127,41 @@ TEST_F(RoomLaunchTest, TextsThatAreNoLaunchChangeNothing) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+// A launch may only open a web address in the main window: anything else is
+// refused with a log line, and neither cookies nor the page change.
+TEST_F(RoomLaunchTest, RoomUrlsThatAreNoWebAddressAreRefusedWithALogLine) {
+  OpenMain();
+  const std::string start_url = main_->browser->GetMainFrame()->GetURL().ToString();
+  const std::string room = RoomUrl();
+  const std::string rooms[] = {
+      "file:///etc/passwd#" + room,
+      "javascript:location='" + room + "'//" + room,
+      "HTTP://127.0.0.1:" + std::to_string(server_.port()) + "/room.html",
+      " " + room,
+      "data:text/html,<a href='" + room + "'>",
+  };
+  const size_t lines_before = LogLines().size();
+  for (const std::string& url : rooms)
+    Launch("vantir://urlpath=" + PercentEncode(url) + "&token=" + kToken + "&from=test");
+  PumpFor(300);
+
+  int refusals = 0;
+  const std::vector<std::string> lines = LogLines();
+  for (size_t i = lines_before; i < lines.size(); ++i) {
+    EXPECT_EQ(std::string::npos, lines[i].find(kToken)) << lines[i];
+    if (lines[i].find("room launch refused") != std::string::npos) ++refusals;
+  }
+  EXPECT_EQ(5, refusals);
+  {
+    std::lock_guard<std::mutex> guard(client::my_runner::m_Runner_lock);
+    EXPECT_FALSE(runner_->m_bProtocolLaunch);
+    EXPECT_TRUE(runner_->m_RunUrl.empty());
+    EXPECT_TRUE(runner_->m_CookieUrl.empty());
+    EXPECT_TRUE(runner_->m_Token.empty());
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(start_url, main_->browser->GetMainFrame()->GetURL().ToString());
+}
+
 }  // namespace
 }  // namespace bridge_test

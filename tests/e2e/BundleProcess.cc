@@ -51,7 +51,7 @@ bool BundleProcess::Start(const std::vector<std::string>& args) {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name == "HOME" || env_.count(name)) continue;
+    if (name == "HOME" || env_.count(name) || unset_.count(name)) continue;
     env_strings.push_back(entry);
   }
   env_strings.push_back("HOME=" + home_);
@@ -75,6 +75,13 @@ bool BundleProcess::Start(const std::vector<std::string>& args) {
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(&e[0]);
     envp.push_back(nullptr);
+    if (pending_signal_ != 0) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, pending_signal_);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      raise(pending_signal_);
+    }
     execve(executable_.c_str(), argv.data(), envp.data());
     _exit(127);
   }

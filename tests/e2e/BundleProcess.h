@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,13 @@ class BundleProcess {
   ~BundleProcess();
 
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Leaves `name` out of the program's environment.
+  void UnsetEnv(const std::string& name) { unset_.insert(name); }
+  // The program starts with `sig` blocked and already pending, as when it
+  // arrives right at exec time.
+  void SetPendingSignalAtExec(int sig) { pending_signal_ = sig; }
   bool Start(const std::vector<std::string>& args);
+  pid_t pid() const { return pid_; }
   void Signal(int sig);
   // Waits for the exit; returns the exit code, or -1 on a time-out or a
   // death by signal (then `signal_out` holds the signal).
@@ -42,6 +49,8 @@ class BundleProcess {
   std::string home_;
   std::string output_path_;
   std::map<std::string, std::string> env_;
+  std::set<std::string> unset_;
+  int pending_signal_ = 0;
   pid_t pid_ = -1;
 };
 

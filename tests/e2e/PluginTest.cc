@@ -10,6 +10,7 @@
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
+#include "TestHttpServer.h"
 #include "gtest/gtest.h"
 
 namespace e2e {
@@ -84,13 +85,17 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   const std::string user = "8" + std::to_string(::getpid());
   SharedFiles shared(user);
   const std::string embed = "tile" + user;
-  const std::string page = home.path() + "/tiles.html";
-  std::ofstream(page) << "<title>tiles</title>"
-                      << "<embed id='" << embed << "' type='application/x-ppapi-release' "
-                      << "width='160' height='120'>"
-                      << "<script>var got = []; var tile = document.getElementById('" << embed
-                      << "'); tile.addEventListener('message', function (event) {"
-                      << " got.push(event.data); });</script>";
+  // Over HTTP: an engine lets no web page navigate to a local file.
+  TestHttpServer server;
+  TestHttpServer::Response page;
+  page.headers = {{"Content-Type", "text/html"}};
+  page.body = "<title>tiles</title><body style='margin: 0'>"
+              "<embed id='" + embed + "' type='application/x-ppapi-release' "
+              "width='160' height='120' style='margin: 16px 24px'>"
+              "<script>var got = []; var tile = document.getElementById('" + embed +
+              "'); tile.addEventListener('message', function (event) {"
+              " got.push(event.data); });</script>";
+  server.Route("/tiles.html", page);
 
   const std::string socket_path = home.path() + "/control.sock";
   BundleProcess vantir(kProgram, home.path());
@@ -111,7 +116,7 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   Json::Value navigate;
   navigate["cmd"] = "eval";
   navigate["browser"] = browser_;
-  navigate["script"] = "location.href = 'file://" + page + "'";
+  navigate["script"] = "location.href = '" + server.Url("/tiles.html") + "'";
   ASSERT_TRUE(WaitFor([&] { return Ask(navigate)["ok"].asBool(); }, std::chrono::seconds(30)));
 
   Json::Value messages;
@@ -146,6 +151,30 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   EXPECT_TRUE(
       WaitFor([&] { return Frame(embed)["flushes"].asInt64() > first["flushes"].asInt64(); },
               std::chrono::seconds(30)));
+
+  // Where the window keeps tiles of its own, the tile sits on the embed
+  // and shows the flushed image.
+  Json::Value tiles_request;
+  tiles_request["cmd"] = "plugin_tiles";
+  tiles_request["browser"] = browser_;
+  if (Ask(tiles_request)["ok"].asBool()) {
+    Json::Value tile;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          tile = Ask(tiles_request)["tiles"][0];
+          return tile["visible"].asBool() && tile["centre"].size() == 4;
+        },
+        std::chrono::seconds(30)))
+        << tile;
+    Json::Value place(Json::arrayValue);
+    for (int value : {24, 16, 160, 120}) place.append(value);
+    EXPECT_EQ(tile["widget"], place) << tile;
+    // The tile draws the producer's frame: its middle is neither empty
+    // nor the page's white.
+    const Json::Value& centre = tile["centre"];
+    EXPECT_GT(centre[3].asInt(), 200) << tile;
+    EXPECT_FALSE(centre[0] == 255 && centre[1] == 255 && centre[2] == 255) << tile;
+  }
 
   producer.Signal(SIGTERM);
   producer.Wait(std::chrono::seconds(30));

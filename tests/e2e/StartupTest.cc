@@ -91,10 +91,11 @@ TEST(StartupTokenTest, NoWrittenFileHoldsTheSessionToken) {
 
   EXPECT_TRUE(LogHas(home.path(), "cmdline: ["));
   // The session cookies carry the token by design; their store is the
-  // browser's own, readable by the user alone.
+  // browser's own (the model's file, or the engine's database and journal),
+  // readable by the user alone.
   const std::string cookie_store = home.path() + "/Library/Vantir/cache/Cookies";
   for (const auto& file : ListFiles(home.path())) {
-    if (file == cookie_store) {
+    if (file.compare(0, cookie_store.size(), cookie_store) == 0) {
       EXPECT_EQ(0600, ModeOf(file));
       continue;
     }
@@ -121,6 +122,21 @@ TEST(StartupFrameworkTest, MissingFrameworkExitsWithOneAndWritesNoLog) {
   ASSERT_TRUE(vantir.Start({}));
   EXPECT_EQ(1, vantir.Wait(std::chrono::seconds(30)));
   EXPECT_TRUE(ListFiles(LogFolder(home)).empty());
+}
+
+TEST(StartupDisplayTest, WithoutAnyDisplayExitsWithOneAndSaysSoInOneLine) {
+  TempDir home;
+  BundleProcess vantir(kProgram, home.path());
+  vantir.UnsetEnv("DISPLAY");
+  vantir.UnsetEnv("WAYLAND_DISPLAY");
+  ASSERT_TRUE(vantir.Start({}));
+  EXPECT_EQ(1, vantir.Wait(std::chrono::seconds(30)));
+  const std::string output = ReadFile(vantir.output_path());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(output.size() - 1, output.find('\n')) << output;
+  EXPECT_NE(std::string::npos, output.find("no display")) << output;
+  EXPECT_NE(std::string::npos, output.find("DISPLAY")) << output;
+  EXPECT_NE(std::string::npos, output.find("WAYLAND_DISPLAY")) << output;
 }
 
 }  // namespace

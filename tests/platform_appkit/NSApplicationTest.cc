@@ -167,41 +167,103 @@ TEST_P(QuitSignalTest, ReachesTheSubclassesTerminateOnTheMainThreadInsideTheLoop
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT));
 
-// The first terminate raises a second signal and runs a nested loop; the
-// second must neither be lost nor nest inside the first.
+// The first terminate raises a second signal and runs a nested loop: the
+// second ends the program from inside that loop, without another terminate.
 class SlowQuitApplication : public NSApplication {
  public:
   void terminate(id) override {
-    if (inside_) {
-      std::fprintf(stderr, "nested terminate\n");
+    if (++calls_ > 1) {
+      std::fprintf(stderr, "second terminate\n");
       std::exit(5);
     }
-    if (++calls_ == 2) {
-      std::fprintf(stderr, "second terminate after the first\n");
-      std::exit(0);
-    }
-    inside_ = true;
     raise(SIGTERM);
-    platform::MainRunLoop::Get().RunInMode(platform::kDefaultRunLoopMode, 0.2, false);
-    inside_ = false;
+    platform::MainRunLoop::Get().RunInMode(platform::kDefaultRunLoopMode, 3, false);
+    std::exit(6);  // the second signal was lost
   }
 
  private:
-  bool inside_ = false;
   int calls_ = 0;
 };
 
 void RunWithTwoSignals() {
   SlowQuitApplication* app = NSApplication::sharedApplicationOfClass<SlowQuitApplication>();
+  static Delegate delegate(NSTerminateNow);
+  app->setDelegate(&delegate);
   platform::MainRunLoop::Get().Post([] { raise(SIGTERM); });
   platform::MainRunLoop::Get().AddTimer(20, 0, [] { std::exit(3); });
   app->run();
   std::exit(4);
 }
 
-TEST_F(QuitSignalTest, SecondSignalWhileTheFirstIsHandledIsNotLost) {
+TEST_F(QuitSignalTest, SecondSignalEndsTheProgramAtOnceEvenInsideTheFirstTerminate) {
   EXPECT_EXIT(RunWithTwoSignals(), ::testing::ExitedWithCode(0),
-              "second terminate after the first");
+              "asked again; ending without the windows\n(.|\n)*will terminate");
+}
+
+// A terminate that keeps the windows, as a page that never answers does.
+class KeepingApplication : public NSApplication {
+ public:
+  void terminate(id) override { std::fprintf(stderr, "terminate kept the windows\n"); }
+};
+
+std::chrono::steady_clock::time_point g_signalled;
+
+// Refuses an end that comes before the grace period is over.
+class GraceDelegate : public Delegate {
+ public:
+  GraceDelegate() : Delegate(NSTerminateCancel) {}
+  void applicationWillTerminate(NSNotification* notification) override {
+    if (std::chrono::steady_clock::now() - g_signalled < std::chrono::milliseconds(4900))
+      std::_Exit(6);
+    Delegate::applicationWillTerminate(notification);
+  }
+};
+
+void RunKeepingTheWindows() {
+  KeepingApplication* app = NSApplication::sharedApplicationOfClass<KeepingApplication>();
+  static GraceDelegate delegate;
+  app->setDelegate(&delegate);
+  platform::MainRunLoop::Get().Post([] {
+    g_signalled = std::chrono::steady_clock::now();
+    raise(SIGTERM);
+  });
+  platform::MainRunLoop::Get().AddTimer(20, 0, [] { std::exit(3); });
+  app->run();
+  std::exit(4);
+}
+
+TEST_F(QuitSignalTest, WindowsThatStayEndTheProgramAfterTheGracePeriod) {
+  EXPECT_EXIT(RunKeepingTheWindows(), ::testing::ExitedWithCode(0),
+              "terminate kept the windows\n(.|\n)*did not close in time(.|\n)*will terminate");
+}
+
+// The forced end itself runs a loop that never ends: one more signal gets
+// the system's default answer.
+class HangingDelegate : public Delegate {
+ public:
+  HangingDelegate() : Delegate(NSTerminateNow) {}
+  void applicationWillTerminate(NSNotification*) override {
+    raise(SIGINT);
+    platform::MainRunLoop::Get().RunInMode(platform::kDefaultRunLoopMode, 10, false);
+    std::exit(6);
+  }
+};
+
+void RunAHangingEnd() {
+  KeepingApplication* app = NSApplication::sharedApplicationOfClass<KeepingApplication>();
+  static HangingDelegate delegate;
+  app->setDelegate(&delegate);
+  platform::MainRunLoop::Get().Post([] {
+    raise(SIGTERM);
+    raise(SIGTERM);
+  });
+  platform::MainRunLoop::Get().AddTimer(20, 0, [] { std::exit(3); });
+  app->run();
+  std::exit(4);
+}
+
+TEST_F(QuitSignalTest, SignalDuringAHangingForcedEndKillsTheProgram) {
+  EXPECT_EXIT(RunAHangingEnd(), ::testing::KilledBySignal(SIGINT), "");
 }
 
 void DefaultTerminateExits() {

@@ -95,5 +95,53 @@ TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
   EXPECT_FALSE(DecodePluginPayload(payload + "x", &read));
 }
 
+TEST(PluginMessagesTest, ImagesAndBoxesMustDescribeThemselves) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+    size_t pixel_bytes;
+    bool accepted;
+  };
+  // The pixels are exactly the image the sizes name; a renderer's box has
+  // no negative size.
+  const Case cases[] = {
+      {2, 3, 24, true}, {0, 0, 0, true}, {2, 3, 23, false}, {2, 3, 25, false},
+      {-2, -3, 24, false}, {65536, 65536, 0, false},
+  };
+  for (const Case& c : cases) {
+    PluginFlushedMessage image;
+    image.key = 4;
+    image.width = c.width;
+    image.height = c.height;
+    image.flushes = 7;
+    image.pixels.assign(c.pixel_bytes, '\x7f');
+    PluginFlushedMessage read;
+    EXPECT_EQ(DecodePluginPayload(EncodePluginPayload(image), &read), c.accepted)
+        << c.width << " x " << c.height << ", " << c.pixel_bytes;
+
+    PluginBoxMessage box;
+    box.key = 4;
+    box.x = -c.width;
+    box.y = -c.height;
+    box.width = c.width;
+    box.height = c.height;
+    box.zoom = 1.5;
+    box.visible = true;
+    PluginBoxMessage read_box;
+    const bool box_accepted = DecodePluginPayload(EncodePluginPayload(box), &read_box);
+    EXPECT_EQ(box_accepted, c.width >= 0 && c.height >= 0) << c.width << " x " << c.height;
+    if (box_accepted) {
+      EXPECT_EQ(read_box.x, -c.width);
+      EXPECT_EQ(read_box.zoom, 1.5);
+      EXPECT_TRUE(read_box.visible);
+    }
+  }
+  PluginViewMessage view;
+  view.key = 1;
+  PluginViewMessage read_view;
+  // A view without a size is never sent to an instance.
+  EXPECT_FALSE(DecodePluginPayload(EncodePluginPayload(view), &read_view));
+}
+
 }  // namespace
 }  // namespace cef_framework

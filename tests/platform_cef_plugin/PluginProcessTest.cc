@@ -206,6 +206,36 @@ class PluginProcessTest : public ::testing::Test {
     return answer;
   }
 
+  // The control socket's plug-in tiles of the browser; null when this
+  // engine keeps none.
+  static Json::Value Tiles(int browser) {
+    Json::Value request(Json::objectValue);
+    request["cmd"] = "plugin_tiles";
+    request["browser"] = browser;
+    Json::Value answer;
+    bool answered = false;
+    platform::ControlServer::HandleLine(Json::FastWriter().write(request),
+                                        platform::ControlReply([&](const Json::Value& value) {
+                                          answer = value;
+                                          answered = true;
+                                        }));
+    EXPECT_TRUE(WaitUntil([&] { return answered; }));
+    return answer["ok"].asBool() ? answer["tiles"] : Json::Value();
+  }
+
+  // The first tile of the browser once `done` holds for it.
+  static Json::Value TileWhen(int browser, const std::function<bool(const Json::Value&)>& done) {
+    Json::Value tile;
+    WaitUntil(
+        [&] {
+          const Json::Value tiles = Tiles(browser);
+          tile = tiles.size() > 0 ? tiles[0] : Json::Value();
+          return !tile.isNull() && done(tile);
+        },
+        10);
+    return tile;
+  }
+
   std::vector<CefRefPtr<PageClient>> clients_;
 };
 
@@ -398,6 +428,74 @@ TEST_F(PluginProcessTest, InstancesEndWithTheirPage) {
   Eval(staying, "document.getElementById('tile').postMessage('still')");
   EXPECT_EQ(Received(staying, "tile", 3)[2], Parse("{\"echo\":\"still\"}"));
   EXPECT_TRUE(PluginFrame(staying, "tile")["ok"].asBool());
+}
+
+TEST_F(PluginProcessTest, TheTileFollowsItsElement) {
+  const int browser =
+      Open("tiles.html",
+           "<body style='margin: 0; height: 3000px; width: 3000px'>"
+           "<embed id='tile' type='application/x-test-echo' width='64' height='48' "
+           "style='position: absolute; left: 30px; top: 50px'>"
+           "<script>collect('tile'); var e = document.getElementById('tile');</script>");
+  ASSERT_NE(browser, 0);
+  Received(browser, "tile", 2);
+  if (Tiles(browser).isNull()) GTEST_SKIP() << "this engine draws no plug-in tiles";
+
+  Json::Value widget(Json::arrayValue);
+  for (int value : {30, 50, 64, 48}) widget.append(value);
+  Json::Value tile = TileWhen(browser, [&](const Json::Value& t) { return t["widget"] == widget; });
+  ASSERT_EQ(tile["widget"], widget) << tile;
+  EXPECT_EQ(tile["element"], "tile");
+  // The echo image's pixel (32, 24), drawn where the page shows it.
+  EXPECT_EQ(tile["centre"], Parse("[32,24,128,255]")) << tile;
+
+  struct Move {
+    const char* script;
+    // The widget's place in the view; empty: hidden.
+    std::vector<int> widget;
+  };
+  const Move moves[] = {
+      {"e.style.left = '100px'; e.style.top = '20px'", {100, 20, 64, 48}},
+      {"scrollTo(0, 15)", {100, 5, 64, 48}},
+      {"scrollTo(40, 15)", {60, 5, 64, 48}},
+      // Partly above and left of the view.
+      {"scrollTo(130, 35)", {-30, -15, 64, 48}},
+      {"scrollTo(0, 0); e.style.width = '80px'; e.style.height = '60px'", {100, 20, 80, 60}},
+      {"e.style.display = 'none'", {}},
+      {"e.style.display = ''; e.style.left = '10px'", {10, 20, 80, 60}},
+      {"e.style.visibility = 'hidden'", {}},
+      {"e.style.visibility = ''; document.body.insertBefore(document.createElement('p'), e);"
+       "e.style.position = 'static'; document.body.firstChild.style.height = '70px';"
+       "document.body.firstChild.style.margin = '0'",
+       {0, 70, 80, 60}},
+      {"e.remove()", {}},
+      {"document.body.appendChild(e); e.style.position = 'absolute'; e.style.top = '200px'",
+       {10, 200, 80, 60}},
+  };
+  for (const Move& move : moves) {
+    Eval(browser, move.script);
+    Json::Value expected(Json::arrayValue);
+    for (int value : move.widget) expected.append(value);
+    tile = TileWhen(browser, [&](const Json::Value& t) {
+      return move.widget.empty() ? !t["visible"].asBool()
+                                 : t["visible"].asBool() && t["widget"] == expected;
+    });
+    EXPECT_EQ(tile["widget"], expected) << move.script << "\n" << tile;
+  }
+
+  // A new size reaches the instance, which draws at it.
+  const Json::Value frame = PluginFrame(browser, "tile");
+  EXPECT_EQ(frame["width"], 80) << frame;
+  EXPECT_EQ(frame["height"], 60) << frame;
+  // The view's zoom scales the tile with the page.
+  clients_.back()->browser_->GetHost()->SetZoomLevel(1.0);
+  tile = TileWhen(browser, [](const Json::Value& t) { return t["widget"][0] == 12; });
+  EXPECT_EQ(tile["widget"], Parse("[12,240,96,72]")) << tile;
+
+  // The tile goes with its document.
+  std::ofstream(g_dir + "/plain.html") << "<title>plain</title>";
+  Eval(browser, "location.href = 'plain.html'");
+  EXPECT_TRUE(WaitUntil([&] { return Tiles(browser).size() == 0; }));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace services_test {
 
 namespace {
 
-// One cookie still valid until 2300, one long expired.
+// The model's own file: one cookie still valid until 2300, one long expired.
 const char kSavedCookies[] = R"({
  "version": 1,
  "cookies": [
@@ -39,8 +39,7 @@ class CookieEnvironment : public testing::Environment {
     g_loader = new CefTestingLibraryLoader();
     ASSERT_TRUE(g_loader->LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH));
     g_folder = &folder_;
-    std::filesystem::create_directories(CacheDir());
-    WriteFile(CacheDir() + "/Cookies", kSavedCookies);
+    SaveBeforeTheStart();
 
     CefSettings settings;
     settings.no_sandbox = 1;
@@ -58,10 +57,23 @@ class CookieEnvironment : public testing::Environment {
     // Shutdown saves what is left.
     cef_testing::StoreResponseCookies("http://shutdown.example/", {"at_shutdown=1; Max-Age=600"});
     CefShutdown();
-    EXPECT_NE(std::string::npos, ReadFile(CacheDir() + "/Cookies").find("at_shutdown"));
+    EXPECT_NE(std::string::npos,
+              ReadFile(cef_testing::CookieFilePath(CacheDir())).find("at_shutdown"));
   }
 
  private:
+  // The engine's database is written by an earlier run of a program.
+  static void SaveBeforeTheStart() {
+    if (OnWebKit()) {
+      const ToolRun run = RunCookieTool(
+          {CacheDir(), "set", "http://preloaded.example/", "saved", "before start", "httponly"});
+      ASSERT_EQ(0, run.status) << run.output;
+      return;
+    }
+    std::filesystem::create_directories(CacheDir());
+    WriteFile(CacheDir() + "/Cookies", kSavedCookies);
+  }
+
   TempDir folder_;
   bool initialized_ = false;
 };

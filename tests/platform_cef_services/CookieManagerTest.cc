@@ -1,4 +1,6 @@
-// The manager API: calls run on the IO thread and always report back there.
+// The manager API: accepted calls run on the IO thread and report back
+// there; refused cookies are refused at once, without a callback. The tests
+// run the main loop while they wait: the engine answers there.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 namespace {
 
 using services_test::CookieStoreFixture;
+using services_test::ReadFile;
 using services_test::WaitUntil;
 
 class SetCallback : public CefSetCookieCallback {
@@ -23,7 +26,8 @@ class SetCallback : public CefSetCookieCallback {
     success_ = success;
     done_ = true;
   }
-  bool Wait() { return WaitUntil([this] { return done_.load(); }); }
+  bool Wait() { return WaitUntil([this] { return done_.load(); }, true); }
+  bool done() const { return done_; }
   bool success() const { return success_; }
   bool on_io() const { return on_io_; }
 
@@ -41,7 +45,7 @@ class DoneCallback : public CefCompletionCallback {
     on_ui_ = CefCurrentlyOn(TID_UI);
     done_ = true;
   }
-  bool Wait(bool pump_ui = false) { return WaitUntil([this] { return done_.load(); }, pump_ui); }
+  bool Wait() { return WaitUntil([this] { return done_.load(); }, true); }
   bool on_io() const { return on_io_; }
   bool on_ui() const { return on_ui_; }
 
@@ -59,7 +63,7 @@ class DeleteCallback : public CefDeleteCookiesCallback {
     on_io_ = CefCurrentlyOn(TID_IO);
     done_ = true;
   }
-  bool Wait() { return WaitUntil([this] { return done_.load(); }); }
+  bool Wait() { return WaitUntil([this] { return done_.load(); }, true); }
   int deleted() const { return deleted_; }
   bool on_io() const { return on_io_; }
 
@@ -118,17 +122,31 @@ CefCookie SessionCookie(const std::string& name, const std::string& domain) {
 
 class CookieManagerTest : public CookieStoreFixture {
  protected:
+  // True once stored; false when refused, which never calls back.
   bool Set(const std::string& url, const CefCookie& cookie) {
     CefRefPtr<SetCallback> callback = new SetCallback();
-    EXPECT_TRUE(manager_->SetCookie(url, cookie, callback));
+    if (!manager_->SetCookie(url, cookie, callback)) {
+      // A completion would come with the manager's next answer.
+      Flush();
+      EXPECT_FALSE(callback->done()) << cookie.name.ToString();
+      return false;
+    }
     EXPECT_TRUE(callback->Wait());
     EXPECT_TRUE(callback->on_io());
+    EXPECT_TRUE(callback->success());
     return callback->success();
+  }
+
+  void Flush() {
+    CefRefPtr<DoneCallback> flushed = new DoneCallback();
+    ASSERT_TRUE(manager_->FlushStore(flushed));
+    ASSERT_TRUE(flushed->Wait());
+    EXPECT_TRUE(flushed->on_io());
   }
 
   void VisitAll(Visitor::Record* record, int stop_after = -1, const std::string& delete_name = "") {
     ASSERT_TRUE(manager_->VisitAllCookies(new Visitor(record, stop_after, delete_name)));
-    ASSERT_TRUE(WaitUntil([record] { return record->released.load(); }));
+    ASSERT_TRUE(WaitUntil([record] { return record->released.load(); }, true));
   }
 
   int Delete(const std::string& url, const std::string& name) {
@@ -144,17 +162,14 @@ TEST_F(CookieManagerTest, GlobalManagerTellsTheUiThreadItIsReady) {
   CefRefPtr<DoneCallback> ready = new DoneCallback();
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(ready);
   EXPECT_TRUE(manager.get() == manager_.get());
-  ASSERT_TRUE(ready->Wait(true));
+  ASSERT_TRUE(ready->Wait());
   EXPECT_TRUE(ready->on_ui());
 }
 
 TEST_F(CookieManagerTest, SessionCookiesAsTheLauncherSetsThem) {
   ASSERT_TRUE(Set("https://room.example.com:8443", SessionCookie("PHPSESSID", "example.com")));
   ASSERT_TRUE(Set("https://room.example.com:8443", SessionCookie("JSESSIONID", "")));
-  CefRefPtr<DoneCallback> flushed = new DoneCallback();
-  ASSERT_TRUE(manager_->FlushStore(flushed));
-  ASSERT_TRUE(flushed->Wait());
-  EXPECT_TRUE(flushed->on_io());
+  Flush();
 
   Visitor::Record record;
   VisitAll(&record);
@@ -168,7 +183,8 @@ TEST_F(CookieManagerTest, SessionCookiesAsTheLauncherSetsThem) {
   EXPECT_EQ(".example.com", domain.domain.ToString());
   EXPECT_EQ("token \xE4\xB8\xAD", domain.value.ToString());
   EXPECT_TRUE(domain.has_expires);
-  EXPECT_EQ(10422432000LL, static_cast<long long>(domain.expires.GetTimeT()));
+  EXPECT_EQ(services_test::StoredExpiry(10422432000LL),
+            static_cast<long long>(domain.expires.GetTimeT()));
   EXPECT_TRUE(domain.creation.IsValid());
   const CefCookie& host = record.cookies[1];
   EXPECT_EQ("room.example.com", host.domain.ToString());
@@ -179,42 +195,56 @@ TEST_F(CookieManagerTest, SessionCookiesAsTheLauncherSetsThem) {
             cef_testing::CookieHeaderFor("https://room.example.com/"));
 }
 
-TEST_F(CookieManagerTest, RefusedCookiesStillCallBack) {
+// What the contract refuses never reaches the store, even where the engine
+// would take it: SetCookie says false, nothing calls back, and the log line
+// says why without the value.
+TEST_F(CookieManagerTest, RefusedCookiesAreNeverStoredNorCalledBack) {
+  auto with = [](void (*change)(CefCookie*)) {
+    CefCookie cookie = SessionCookie("a", "");
+    cookie.value = "secret";
+    change(&cookie);
+    return cookie;
+  };
   const struct {
     const char* what;
     const char* url;
     CefCookie cookie;
   } kCases[] = {
-      {"unsupported scheme", "ftp://example.com/", SessionCookie("a", "")},
-      {"domain of another site", "http://example.com/", SessionCookie("a", "other.com")},
-      {"domain below the host", "http://example.com/", SessionCookie("a", "www.example.com")},
-      {"no URL", "", SessionCookie("a", "")},
-      {"empty name", "http://example.com/", SessionCookie("", "")},
-      {"semicolon in value", "http://example.com/", [] {
-         CefCookie cookie = SessionCookie("a", "");
-         cookie.value = "x;y";
-         return cookie;
-       }()},
-      {"secure over http", "http://example.com/", [] {
-         CefCookie cookie = SessionCookie("a", "");
-         cookie.secure = true;
-         return cookie;
-       }()},
-      {"expiry that is no time", "http://example.com/", [] {
-         CefCookie cookie = SessionCookie("a", "");
-         cookie.expires = CefTime();
-         return cookie;
-       }()},
-      {"relative path", "http://example.com/", [] {
-         CefCookie cookie = SessionCookie("a", "");
-         cookie.path = "dir";
-         return cookie;
-       }()},
+      {"100 KB value", "http://example.com/",
+       with([](CefCookie* c) { c->value = "secret" + std::string(100 * 1024, 'v'); })},
+      {"line feed in the value", "http://example.com/",
+       with([](CefCookie* c) { c->value = "secret\nSet-Cookie: b=1"; })},
+      {"control character in the value", "http://example.com/",
+       with([](CefCookie* c) { c->value = "secret\x01"; })},
+      {"domain of another site", "http://example.com/",
+       with([](CefCookie* c) { c->domain = "other.com"; })},
+      {"domain below the host", "http://example.com/",
+       with([](CefCookie* c) { c->domain = "www.example.com"; })},
+      {"domain that is a top-level name", "http://www.example.com/",
+       with([](CefCookie* c) { c->domain = "com"; })},
+      {"unsupported scheme", "ftp://example.com/", with([](CefCookie*) {})},
+      {"no URL", "", with([](CefCookie*) {})},
+      {"empty name", "http://example.com/", with([](CefCookie* c) { c->name = ""; })},
+      {"semicolon in the value", "http://example.com/",
+       with([](CefCookie* c) { c->value = "secret;x"; })},
+      {"secure over http", "http://example.com/", with([](CefCookie* c) { c->secure = true; })},
+      {"expiry that is no time", "http://example.com/",
+       with([](CefCookie* c) { c->expires = CefTime(); })},
+      {"relative path", "http://example.com/", with([](CefCookie* c) { c->path = "dir"; })},
   };
+  const size_t log_before = ReadFile(services_test::LogPath()).size();
   for (const auto& test : kCases) {
     EXPECT_FALSE(Set(test.url, test.cookie)) << test.what;
   }
   EXPECT_TRUE(cef_testing::StoredCookies().empty());
+
+  const std::string log = ReadFile(services_test::LogPath()).substr(log_before);
+  size_t refusals = 0;
+  for (size_t at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(sizeof(kCases) / sizeof(kCases[0]), refusals) << log;
+  EXPECT_EQ(std::string::npos, log.find("secret")) << log;
 }
 
 TEST_F(CookieManagerTest, SupportedSchemesAreReadBackAndApplied) {
@@ -240,7 +270,7 @@ TEST_F(CookieManagerTest, UrlVisitsFilterHttpOnly) {
     Visitor::Record record;
     ASSERT_TRUE(manager_->VisitUrlCookies("http://example.com/x", include_http_only,
                                           new Visitor(&record)));
-    ASSERT_TRUE(WaitUntil([&record] { return record.released.load(); }));
+    ASSERT_TRUE(WaitUntil([&record] { return record.released.load(); }, true));
     EXPECT_EQ(include_http_only ? 2U : 1U, record.cookies.size());
     EXPECT_TRUE(record.all_on_io);
   }
@@ -284,26 +314,57 @@ TEST_F(CookieManagerTest, DeleteByUrlAndName) {
 }
 
 TEST_F(CookieManagerTest, FlushWritesOnlyPersistentCookiesWithMode0600) {
-  ASSERT_TRUE(Set("http://example.com/", SessionCookie("kept", "")));
-  CefCookie session = SessionCookie("session", "");
+  ASSERT_TRUE(Set("http://example.com/", SessionCookie("lasting_one", "")));
+  CefCookie session = SessionCookie("session_one", "");
   session.has_expires = false;
   ASSERT_TRUE(Set("http://example.com/", session));
-  CefRefPtr<DoneCallback> flushed = new DoneCallback();
-  ASSERT_TRUE(manager_->FlushStore(flushed));
-  ASSERT_TRUE(flushed->Wait());
+  Flush();
 
   const std::string file = cef_testing::CookieFilePath(folder_.path());
   struct stat info;
   ASSERT_EQ(0, stat(file.c_str(), &info));
   EXPECT_EQ(0600U, info.st_mode & 0777);
-  const std::string text = services_test::ReadFile(file);
-  EXPECT_NE(std::string::npos, text.find("\"kept\""));
-  EXPECT_EQ(std::string::npos, text.find("\"session\""));
+  const std::string text = ReadFile(file);
+  EXPECT_NE(std::string::npos, text.find("lasting_one"));
+  EXPECT_EQ(std::string::npos, text.find("session_one"));
+}
+
+// Callers on several threads at once: every cookie is stored and every
+// callback comes on the IO thread.
+TEST_F(CookieManagerTest, CallsFromManyThreadsAllComplete) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 25;
+  std::vector<CefRefPtr<SetCallback>> callbacks;
+  for (int i = 0; i < kThreads * kEach; ++i) callbacks.push_back(new SetCallback());
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([this, t, &callbacks] {
+      for (int i = 0; i < kEach; ++i) {
+        const int n = t * kEach + i;
+        EXPECT_TRUE(manager_->SetCookie("http://site" + std::to_string(t) + ".example/",
+                                        SessionCookie("c" + std::to_string(n), ""), callbacks[n]));
+        if (i % 10 == 0) manager_->FlushStore(nullptr);
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  for (const CefRefPtr<SetCallback>& callback : callbacks) {
+    ASSERT_TRUE(callback->Wait());
+    EXPECT_TRUE(callback->success());
+    EXPECT_TRUE(callback->on_io());
+  }
+  Visitor::Record record;
+  VisitAll(&record);
+  EXPECT_EQ(static_cast<size_t>(kThreads * kEach), record.cookies.size());
 }
 
 // Loader threads read and feed the store while the manager works on the IO
 // thread.
 TEST_F(CookieManagerTest, StoreTakesLoaderAndManagerAtOnce) {
+  if (services_test::OnWebKit()) {
+    GTEST_SKIP() << "the HTTP loader and its store are the model's; the engine's network "
+                    "process keeps its own";
+  }
   std::vector<std::thread> loaders;
   for (int t = 0; t < 3; ++t) {
     loaders.emplace_back([t] {

@@ -1,5 +1,5 @@
-// The cookie file: loaded at start-up, written atomically with mode 0600,
-// ignored (with a log line) when damaged.
+// The cookie file: loaded at start-up, kept with mode 0600 in folders of
+// mode 0700, set aside (with a log line) when it is no cookie file.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -16,7 +16,7 @@ using services_test::CookieStoreFixture;
 class FlushDone : public CefCompletionCallback {
  public:
   void OnComplete() override { done_ = true; }
-  bool Wait() { return services_test::WaitUntil([this] { return done_.load(); }); }
+  bool Wait() { return services_test::WaitUntil([this] { return done_.load(); }, true); }
 
  private:
   std::atomic<bool> done_{false};
@@ -39,7 +39,8 @@ TEST_F(CookiePersistenceTest, CookiesSavedBeforeTheStartWereLoaded) {
   EXPECT_EQ("saved", initial[0].name.ToString());
   EXPECT_EQ("before start", initial[0].value.ToString());
   EXPECT_TRUE(initial[0].httponly);
-  EXPECT_EQ(2300, initial[0].expires.year);
+  EXPECT_EQ(services_test::StoredExpiry(10422432000LL),
+            static_cast<long long>(initial[0].expires.GetTimeT()));
 }
 
 TEST_F(CookiePersistenceTest, PersistentCookiesSurviveAReload) {
@@ -63,7 +64,8 @@ TEST_F(CookiePersistenceTest, PersistentCookiesSurviveAReload) {
   const CefCookie* hosted = Find("hosted");
   ASSERT_TRUE(hosted);
   EXPECT_EQ("www.example.com", hosted->domain.ToString());
-  EXPECT_EQ(10422432000LL, static_cast<long long>(hosted->expires.GetTimeT()));
+  EXPECT_EQ(services_test::StoredExpiry(10422432000LL),
+            static_cast<long long>(hosted->expires.GetTimeT()));
   EXPECT_EQ("lasting=1; hosted=2", cef_testing::CookieHeaderFor("https://www.example.com/app/"));
 }
 
@@ -99,6 +101,9 @@ TEST_F(CookiePersistenceTest, MissingCacheFoldersAreMadePrivate) {
 }
 
 TEST_F(CookiePersistenceTest, DamagedFilesAreIgnoredWithALogLine) {
+  if (services_test::OnWebKit()) {
+    GTEST_SKIP() << "the model's own file format; the engine keeps an SQLite database";
+  }
   cef_testing::StoreResponseCookies("http://example.com/", {"a=1; Max-Age=600", "b=2; Max-Age=600"});
   Flush();
   const std::string good = services_test::ReadFile(File());
@@ -132,6 +137,30 @@ TEST_F(CookiePersistenceTest, DamagedFilesAreIgnoredWithALogLine) {
   services_test::WriteFile(File(), good);
   cef_testing::ReloadCookieStore(folder_.path());
   EXPECT_EQ(2U, cef_testing::StoredCookies().size());
+}
+
+// A file that is no cookie store at all, where the store should be: set
+// aside with a log line, and the store goes on keeping cookies there.
+TEST_F(CookiePersistenceTest, ForeignFilesAreSetAsideAndTheStoreWorksOn) {
+  const std::string kForeign[] = {"garbage", "[]", "{}", std::string(100000, '[')};
+  for (const std::string& text : kForeign) {
+    const size_t log_before = services_test::ReadFile(services_test::LogPath()).size();
+    services_test::WriteFile(File(), text);
+    cef_testing::ReloadCookieStore(folder_.path());
+    EXPECT_TRUE(cef_testing::StoredCookies().empty()) << text.substr(0, 20);
+    EXPECT_NE(std::string::npos, services_test::ReadFile(services_test::LogPath())
+                                     .substr(log_before)
+                                     .find("cookie file " + File() + " ignored"))
+        << text.substr(0, 20);
+
+    cef_testing::StoreResponseCookies("http://example.com/", {"after=1; Max-Age=600"});
+    Flush();
+    cef_testing::ReloadCookieStore(folder_.path());
+    EXPECT_TRUE(Find("after")) << text.substr(0, 20);
+    struct stat info;
+    ASSERT_EQ(0, stat(File().c_str(), &info));
+    EXPECT_EQ(0600U, info.st_mode & 0777);
+  }
 }
 
 }  // namespace

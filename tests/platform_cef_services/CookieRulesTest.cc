@@ -1,5 +1,6 @@
-// The store's rules as the HTTP loader meets them: Set-Cookie values of a
-// response in, the Cookie header of a request out.
+// The model store's rules as its HTTP loader meets them: Set-Cookie values
+// of a response in, the Cookie header of a request out. Over WebKitGTK the
+// engine parses and matches cookies itself: this program is the model's.
 #include <ctime>
 #include <ostream>
 #include <string>

@@ -101,6 +101,43 @@ TEST(JsonParseTest, DeepNestingIsRefusedNotFatal) {
   EXPECT_NE(std::string::npos, error.ToString().find("nesting")) << error.ToString();
 }
 
+// Lists nested `depth` deep, the innermost holding `inner_size` ones:
+// "[[...[1,1]...]]".
+CefRefPtr<CefValue> NestedLists(int depth, int inner_size) {
+  CefRefPtr<CefListValue> inner = CefListValue::Create();
+  for (int i = 0; i < inner_size; ++i) inner->SetInt(i, 1);
+  for (int level = 1; level < depth; ++level) {
+    CefRefPtr<CefListValue> outer = CefListValue::Create();
+    outer->SetList(0, inner);
+    inner = outer;
+  }
+  CefRefPtr<CefValue> value = CefValue::Create();
+  value->SetList(inner);
+  return value;
+}
+
+// The writer and the reader share one limit: what is written reads back,
+// and nothing deeper is written.
+TEST(JsonWriteTest, NestingLimitMatchesTheReader) {
+  for (int inner_size : {0, 1}) {
+    const std::string inner = inner_size ? "1" : "";
+    auto text = [&inner](int depth) {
+      return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    int deepest_read = 0;
+    for (int depth = 1; depth < 1000 && CefParseJSON(text(depth), JSON_PARSER_RFC); ++depth) {
+      deepest_read = depth;
+    }
+    ASSERT_GT(deepest_read, 100);
+    ASSERT_LT(deepest_read, 999);
+    EXPECT_EQ(text(deepest_read),
+              CefWriteJSON(NestedLists(deepest_read, inner_size), JSON_WRITER_DEFAULT).ToString());
+    EXPECT_EQ("", CefWriteJSON(NestedLists(deepest_read + 1, inner_size), JSON_WRITER_DEFAULT)
+                      .ToString())
+        << inner_size;
+  }
+}
+
 TEST(JsonParseTest, BytesOverloadAndSuccessClearsTheError) {
   const char text[] = "{\"k\":\"v\"}trailing garbage";
   CefRefPtr<CefValue> value = CefParseJSON(text, 9, JSON_PARSER_RFC);

@@ -11,6 +11,7 @@
 #include "ServicesTestSupport.h"
 #include "gtest/gtest.h"
 #include "include/cef_path_util.h"
+#include "testing/CefTestingLibraryLoader.h"
 #include "testing/ServicesTestHooks.h"
 
 extern char** environ;
@@ -37,7 +38,9 @@ TEST(PathTest, ExecutableAndModuleOfThisProcess) {
   EXPECT_EQ(Parent(executable), PathOf(PK_DIR_EXE));
   // Not in a bundle: the executable's own folder.
   EXPECT_EQ(Parent(executable), PathOf(PK_DIR_RESOURCES));
-  EXPECT_EQ(Parent(RealPath(CEF_FRAMEWORK_LIBRARY_PATH)), PathOf(PK_DIR_MODULE));
+  // The library of the engine the test runs against.
+  EXPECT_EQ(Parent(RealPath(CefTestingLibraryLoader::ForEngine(CEF_FRAMEWORK_LIBRARY_PATH))),
+            PathOf(PK_DIR_MODULE));
 
   CefString untouched = "kept";
   EXPECT_FALSE(CefGetPath(static_cast<PathKey>(99), untouched));

@@ -1,5 +1,8 @@
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <limits>
 
 #include "gtest/gtest.h"
 #include "include/internal/cef_time.h"
@@ -101,6 +104,47 @@ TEST(CefTimeTest, FieldsThatFormNoDateConvertToZero) {
   EXPECT_TRUE(Make(2000, 2, 29).IsValid());
   // A leap second reads as the second before it.
   EXPECT_EQ(Make(2016, 12, 31, 23, 59, 59).GetTimeT(), Make(2016, 12, 31, 23, 59, 60).GetTimeT());
+}
+
+// Values from pages and cookie files can be anything: each setter lands on
+// the first or last time a CefTime holds instead of overflowing.
+TEST(CefTimeTest, ExtremeValuesClampToTheYearsACefTimeHolds) {
+  const CefTime first = Make(1, 1, 1);
+  const CefTime last_second = Make(9999, 12, 31, 23, 59, 59);
+  const CefTime last = Make(9999, 12, 31, 23, 59, 59, 999);
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(CefTime&)> set;
+    CefTime expected;
+  };
+  const Case kCases[] = {
+      {"seconds, smallest", [](CefTime& t) { t.SetTimeT(static_cast<time_t>(kMin)); }, first},
+      {"seconds, smallest / 1000 - 1",
+       [](CefTime& t) { t.SetTimeT(static_cast<time_t>(kMin / 1000 - 1)); }, first},
+      {"seconds, largest", [](CefTime& t) { t.SetTimeT(static_cast<time_t>(kMax)); }, last_second},
+      {"seconds, one before year 1", [](CefTime& t) { t.SetTimeT(-62135596801); }, first},
+      {"seconds, one after year 9999", [](CefTime& t) { t.SetTimeT(253402300800); }, last_second},
+      {"milliseconds, smallest", [](CefTime& t) { t.SetMilliseconds(kMin); }, first},
+      {"milliseconds, largest", [](CefTime& t) { t.SetMilliseconds(kMax); }, last},
+      {"double, -1e300", [](CefTime& t) { t.SetDoubleT(-1e300); }, first},
+      {"double, +inf", [=](CefTime& t) { t.SetDoubleT(kInf); }, last},
+      {"double, -inf", [=](CefTime& t) { t.SetDoubleT(-kInf); }, first},
+      {"double, NaN: no date", [](CefTime& t) { t.SetDoubleT(std::nan("")); }, CefTime()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CefTime time = Make(2024, 5, 6);
+    c.set(time);
+    EXPECT_EQ(c.expected, time);
+    EXPECT_EQ(c.expected.IsValid(), time.IsValid());
+    EXPECT_EQ(c.expected.GetMilliseconds(), time.GetMilliseconds());
+  }
+  // The clamped ends still convert both ways.
+  EXPECT_EQ(-62135596800, static_cast<int64_t>(first.GetTimeT()));
+  EXPECT_EQ(1, CefTime(static_cast<time_t>(kMin)).day_of_week);  // 0001-01-01 was a Monday
 }
 
 TEST(CefTimeTest, NowIsNearTheSystemClock) {

@@ -90,27 +90,39 @@ TEST(EngineContractTest, NothingAfterDestroyEvenDuringAFlood) {
   EXPECT_TRUE(fake.AnswersFor(2).empty()) << "queued work must be dropped";
 }
 
-TEST(EngineContractTest, DestroyUnderTheHostLockDoesNotWaitForABlockedEvent) {
+TEST(EngineContractTest, DestroyWaitsForACallbackThatBlocksInsideTheHost) {
   FakeEngineCallback fake;
   fake.TakeHostLockOnEvents(true);
   RZTInterface* engine = RZTInterface::Create(&fake, "test");
   engine->HandleQuery("flood:5000000", 1);
   ASSERT_TRUE(fake.WaitFor([&] { return fake.EventCount() > 100; }));
 
-  {
-    // The host closes while the engine thread queues up behind its lock.
+  // Another thread of the host keeps an event waiting well past any grace
+  // a stop might allow, while the host destroys the engine.
+  const auto blocked_for = std::chrono::milliseconds(700);
+  std::atomic<bool> holding{false};
+  std::atomic<bool> released{false};
+  std::thread busy_host([&] {
     std::lock_guard<std::mutex> host(fake.host_lock());
-    ASSERT_TRUE(fake.WaitFor([&] { return fake.WaitingForHostLock() == 1; }));
-    RZTInterface::Destroy(engine);
-    fake.MarkEngineGone();
-  }
-  // The event that was already waiting ends; nothing starts after it.
-  ASSERT_TRUE(fake.WaitFor([&] { return fake.Active() == 0; }));
+    holding = true;
+    std::this_thread::sleep_for(blocked_for);
+    released = true;
+  });
+  EXPECT_TRUE(fake.WaitFor([&] { return holding && fake.WaitingForHostLock() == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  RZTInterface::Destroy(engine);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  fake.MarkEngineGone();
+
+  EXPECT_TRUE(released) << "Destroy returned while a callback was still inside the host";
+  EXPECT_EQ(0, fake.Active());
+  EXPECT_GE(waited, blocked_for / 2);
   const size_t events = fake.EventCount();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(events, fake.EventCount());
   EXPECT_EQ(0, fake.LateCalls());
   EXPECT_EQ(nullptr, engine);
+  busy_host.join();
 }
 
 TEST(EngineContractTest, DestroyFromInsideItsOwnCallbackEndsTheEngine) {

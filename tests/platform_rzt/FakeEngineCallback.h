@@ -29,7 +29,8 @@ class FakeEngineCallback : public IEngineCallback {
   // Runs `call` as the host does its calls into the engine: holding the host
   // lock, so that an event raised on this thread is counted as a violation.
   void AsHost(const std::function<void()>& call);
-  // Makes events and messages take the host lock, as the real host does.
+  // Makes events and messages take the host lock first: a callback held up
+  // inside a busy host.
   void TakeHostLockOnEvents(bool take) { take_host_lock_ = take; }
   std::mutex& host_lock() { return host_lock_; }
   // From now on any callback that starts is counted as late.

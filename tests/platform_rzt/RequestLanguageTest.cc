@@ -25,6 +25,12 @@ struct RequestCase {
   std::vector<std::string> calls;
 };
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 bool IsErrorAnswer(const std::string& text) {
   Json::Value value;
   Json::Reader reader;
@@ -75,6 +81,12 @@ const RequestCase kRequests[] = {
     {"event:{\"name\":", kError, {}},
     {"event:", kError, {}},
     {"event:{} trailing", kError, {}},
+    // The JSON reader throws past its nesting limit; that is bad JSON too.
+    {"event:" + std::string(1100, '['), kError, {}},
+    {"event:" + std::string(1100, '[') + std::string(1100, ']'), kError, {}},
+    {"event:" + Repeat("{\"a\":", 1100) + "1" + std::string(1100, '}'), kError, {}},
+    {"event:" + std::string(900, '[') + std::string(900, ']'), "ok",
+     {"DispatchStatusEventAsync engineEvent " + std::string(900, '[') + std::string(900, ']')}},
     {"flood:0", "ok", {}},
     {"flood:-1", kError, {}},
     {"flood:", kError, {}},

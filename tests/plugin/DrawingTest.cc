@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -148,6 +150,37 @@ TEST_F(PlayingTest, UnusableHeadersAreNotConverted) {
     // The last converted frame is drawn again, unchanged.
     const ppapi_host::FlushedImage after = AfterRedraws();
     EXPECT_EQ(after.pixels, shown.pixels);
+  }
+}
+
+TEST_F(PlayingTest, NothingNewToConvertRedrawsAtTheFramePace) {
+  struct IdleCase {
+    const char* name;
+    std::function<void()> make_idle;
+  };
+  const IdleCase cases[] = {
+      {"another user without a producer",
+       [this] {
+         PlayAV(tile_, NewUser());
+         ASSERT_TRUE(ExpectPlayAnswer(tile_, true));
+       }},
+      {"unusable header after a good frame",
+       [this] { ASSERT_TRUE(producer_->WriteHeader({0, 32, -18, 32, 16, 16})); }},
+  };
+  for (const IdleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(32, 18));
+    ASSERT_TRUE(producer_->WriteFrame(MakeTestFrame(32, 18, 0)));
+    ASSERT_TRUE(Expect(tile_, "playFirstFrameNotify"));
+    ASSERT_NO_FATAL_FAILURE(c.make_idle());
+    // The stale frame is still shown about every 33 ms, and no more often.
+    host_.Sync();
+    const uint64_t before = Flushes(tile_);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    host_.Sync();
+    const uint64_t flushes = Flushes(tile_) - before;
+    EXPECT_GE(flushes, 5u);
+    EXPECT_LE(flushes, 45u);
   }
 }
 

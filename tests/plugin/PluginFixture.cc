@@ -6,9 +6,12 @@
 
 #include <libyuv.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -131,6 +134,29 @@ bool PluginHostTest::WaitUntil(const std::function<bool()>& condition, int timeo
   return true;
 }
 
+std::string PluginHostTest::LogText() {
+  char exe[1024];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (length <= 0) return "";
+  exe[length] = '\0';
+  const std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
+  const std::string folder = home_ + "/Library/Application Support/kovppapi/" + name + "/log";
+  std::string text;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return text;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(folder + "/" + entry->d_name);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  closedir(dir);
+  return text;
+}
+
+bool PluginHostTest::WaitForLog(const std::string& text) {
+  return WaitUntil([&] { return LogText().find(text) != std::string::npos; });
+}
+
 std::vector<uint8_t> ExpectedView(const frame_producer::I420Frame& frame, int view_w, int view_h,
                                   const Placement& p) {
   const int fw = frame.width;
@@ -151,6 +177,8 @@ std::vector<uint8_t> ExpectedView(const frame_producer::I420Frame& frame, int vi
     libyuv::ARGBScale(argb.data(), fw * 4, fw, fh, &view[(size_t(p.y) * view_w + p.x) * 4],
                       view_w * 4, p.w, p.h, libyuv::kFilterBox);
   }
+  // Drawn frames are opaque, whatever the box filter's rounding gives.
+  for (size_t i = 3; i < view.size(); i += 4) view[i] = 255;
   for (int r = 0; r < view_h; ++r)
     for (int c = 0; c < view_w; ++c)
       if (r == 0 || r == view_h - 1 || (view_h > 2 && (c == 0 || c == view_w - 1)))

@@ -39,6 +39,9 @@ class PluginHostTest : public ::testing::Test {
   bool WaitForFlushes(int32_t instance, uint64_t after, ppapi_host::FlushedImage* image);
   uint64_t Flushes(int32_t instance);
   bool WaitUntil(const std::function<bool()>& condition, int timeout_ms = kTimeoutMs);
+  // Everything the plug-in has logged in this test's HOME so far.
+  std::string LogText();
+  bool WaitForLog(const std::string& text);
 
   std::string home_;
 

@@ -83,5 +83,26 @@ TEST_F(BundleProbeTest, PathsComeFromTheRunningBundleAndItsConfiguration) {
   EXPECT_FALSE(Exists(contents + "/Frameworks/Plessor.app"));
 }
 
+// The helper's renderers read and write the program's language file: the
+// helper's own configuration must name the same product.
+TEST_F(BundleProbeTest, TheHelpersConfigurationNamesTheProgramsLanguageFile) {
+  const std::string bundle = root() + "/Vantir Helper.app";
+  const std::string contents = bundle + "/Contents";
+  std::filesystem::create_directories(contents + "/MacOS");
+  std::filesystem::create_directories(contents + "/Resources");
+  std::filesystem::copy_file(
+      VANTIR_BUNDLE_DIR "/Contents/Frameworks/Vantir Helper.app/Contents/Resources/ProductConfig.xml",
+      contents + "/Resources/ProductConfig.xml");
+  const std::string probe = contents + "/MacOS/Vantir Helper";
+  std::filesystem::copy_file(UTILITY_PROBE, probe);
+  ASSERT_EQ(chmod(probe.c_str(), 0755), 0);
+
+  const std::string output = Run(probe, "en-US");
+
+  EXPECT_NE(output.find("lang=" + home() + "/Library/Containers/com.apple.kovLanguage/Vantir.txt\n"),
+            std::string::npos)
+      << output;
+}
+
 }  // namespace
 }  // namespace shared_test

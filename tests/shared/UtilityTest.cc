@@ -141,6 +141,19 @@ TEST_F(UtilityTest, ExistingLanguageFileIsReadUpTo64BytesAndTheFirstZero) {
   }
 }
 
+TEST_F(UtilityTest, ProductNameWithAPathTouchesNoFileAndTakesThePreferredLanguage) {
+  SetEnv("PLATFORM_PREFERRED_LANGUAGES", "zh-Hans-CN");
+  for (const char* name : {"../../escaped", "/escaped", "sub/escaped"}) {
+    SCOPED_TRACE(name);
+    std::string lang = "passed";
+    Utility::getLangConfig(lang, name);
+    EXPECT_EQ(lang, "zh-CN");
+    EXPECT_NE(0, access((home() + "/Library/escaped.txt").c_str(), F_OK));
+    EXPECT_NE(0, access("/escaped.txt", F_OK));
+    EXPECT_NE(0, access((lang_folder() + "sub").c_str(), F_OK));
+  }
+}
+
 TEST_F(UtilityTest, UnreadableLanguageFileLeavesTheTextAsPassed) {
   // A folder in the file's place exists but cannot be read as a file, also
   // for a privileged user.

@@ -206,6 +206,27 @@ TEST_F(WindowTest, AutoResizeKeepsTheOriginAndTheToolbarStrip) {
   EXPECT_TRUE(NSEqualPoints(origin, window->frame().origin));
 }
 
+TEST_F(WindowTest, ToolbarButtonsKeepTheirPlaceAtTheTopLeftWhenTheWindowResizes) {
+  client::RootWindowConfig config;
+  config.bounds = CefRect(0, 0, 1000, 600);
+  scoped_refptr<client::RootWindowMac> root = Open(config);
+  ASSERT_TRUE(root);
+  NSWindow* window = root->window();
+  const std::vector<MyNSButton*> buttons = ToolbarButtons(window);
+  ASSERT_EQ(4U, buttons.size());
+  const CefSize kSizes[] = {CefSize(1600, 600), CefSize(640, 900), CefSize(1000, 400)};
+  for (const CefSize& size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    root->OnAutoResize(size);
+    const CGFloat content_height = window->contentView()->frame().size.height;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      EXPECT_EQ(20 + 36 * static_cast<CGFloat>(i), buttons[i]->frame().origin.x) << i;
+      EXPECT_EQ(content_height - 8, NSMaxY(buttons[i]->frame())) << i;
+      EXPECT_EQ(NSMakeSize(16, 16).height, buttons[i]->frame().size.height) << i;
+    }
+  }
+}
+
 TEST_F(WindowTest, ToolbarActionLeavesClassStyleAndNavigates) {
   client::RootWindowConfig config;
   config.bounds = CefRect(0, 0, 1000, 600);

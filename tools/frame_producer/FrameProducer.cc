@@ -129,6 +129,24 @@ bool FrameProducer::Lock() {
   return result == 0;
 }
 
+bool FrameProducer::LockWithin(int timeout_ms) {
+  if (!MutexReady()) return false;
+  struct timespec until;
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += timeout_ms / 1000;
+  until.tv_nsec += (timeout_ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec++;
+    until.tv_nsec -= 1000000000L;
+  }
+  const int result = pthread_mutex_timedlock(mutex_, &until);
+  if (result == EOWNERDEAD) {
+    pthread_mutex_consistent(mutex_);
+    return true;
+  }
+  return result == 0;
+}
+
 bool FrameProducer::Unlock() { return pthread_mutex_unlock(mutex_) == 0; }
 
 void FrameProducer::WriteHeaderFields(const FrameHeader& header) {

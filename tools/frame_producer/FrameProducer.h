@@ -70,6 +70,8 @@ class FrameProducer {
   bool WriteHeader(const FrameHeader& header);
 
   bool Lock();
+  // False when the mutex is not had within timeout_ms.
+  bool LockWithin(int timeout_ms);
   bool Unlock();  // false when this process did not hold it
 
   // Waits up to timeout_ms for one acknowledgement on the user's semaphore

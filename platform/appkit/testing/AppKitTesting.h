@@ -22,7 +22,8 @@ namespace platform {
 void PostApplicationEvent(NSEvent* event);
 
 // Main thread. Releases NSApp so a test can create another shared
-// application. The quit signals stay routed and do nothing without NSApp.
+// application. The quit signals stay routed: without NSApp one still ends
+// the process once the windows' grace period is over.
 void ResetSharedApplicationForTesting();
 
 // Main thread. The main screen's size until reset (to PLATFORM_SCREEN or
@@ -31,9 +32,23 @@ void SetMainScreenSizeForTesting(CGFloat width, CGFloat height);
 void ResetMainScreenSizeForTesting();
 
 // Any thread. Answers for the next modal alerts, in order (1000 is the
-// first button); alerts with no answer queued get 1000.
+// first button). An alert with no answer queued shows a dialog and waits for
+// a person, unless the process is driven (see below) or nobody sits at the
+// screen (PLATFORM_UNATTENDED=1 in the environment, as tests run): then it
+// gets 1000 at once.
 void QueueAlertAnswers(const std::vector<NSInteger>& answers);
 void ClearAlertAnswers();
+// Any thread. A test or the control socket plays the user in this process.
+// The hooks here that play the user or queue answers mark it as well.
+void MarkProcessDriven();
+// Any thread. For tests of the dialog itself: alerts with no answer queued
+// show it even in a driven process.
+void ShowAlertDialogsForTesting();
+
+// Main thread. What the GtkWindow of `window` was asked to do so far, oldest
+// first: "iconify", "deiconify", "maximize", "unmaximize", "fullscreen",
+// "unfullscreen", "present". Empty without a display.
+std::vector<std::string> NativeWindowRequests(NSWindow* window);
 
 // Main thread. The windows of NSApp->windows() without needing NSApp.
 const std::vector<NSWindow*>& AllWindows();

@@ -55,6 +55,9 @@ struct CefServicesEntryTable {
   std::string (*cookie_file_path)(const std::string& cache_path);
   // PK_DIR_RESOURCES as it would be for an executable at `executable_path`.
   std::string (*resources_dir_for)(const std::string& executable_path);
+  // The engine's WebKitWebContext, for tests that make web views of their
+  // own over it; null without an engine or before CefInitialize.
+  void* (*engine_web_context)();
 };
 
 namespace cef_framework {

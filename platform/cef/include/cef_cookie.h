@@ -65,11 +65,12 @@ class CefCookieManager : public virtual CefBaseRefCounted {
   virtual bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
                                CefRefPtr<CefCookieVisitor> visitor) = 0;
 
-  // Stores `cookie` as if `url` had set it. Runs on the IO thread; false only
-  // when the call cannot be posted. The callback always hears the outcome:
-  // false for an unsupported scheme, a domain that does not match the URL,
-  // an empty or malformed name or value, a secure cookie for a URL that is
-  // not https, or an expiry that is no valid time.
+  // Stores `cookie` as if `url` had set it; the callback hears on the IO
+  // thread whether it was stored. Refused at once, with false and without a
+  // callback (the log says why): an unsupported scheme, a URL without a host,
+  // a domain that does not match the URL's host, an empty or malformed name
+  // or value (control characters, name and value past 4096 bytes), a secure
+  // cookie for a URL that is not https, or an expiry that is no valid time.
   virtual bool SetCookie(const CefString& url, const CefCookie& cookie,
                          CefRefPtr<CefSetCookieCallback> callback) = 0;
 

@@ -42,4 +42,8 @@ std::string ResourcesDirFor(const std::string& executable_path) {
   return Table() ? Table()->resources_dir_for(executable_path) : std::string();
 }
 
+void* EngineWebContext() {
+  return Table() && Table()->engine_web_context ? Table()->engine_web_context() : nullptr;
+}
+
 }  // namespace cef_testing

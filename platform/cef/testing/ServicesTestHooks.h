@@ -30,4 +30,7 @@ std::string CookieFilePath(const std::string& cache_path);
 // PK_DIR_RESOURCES as it would be for an executable at `executable_path`.
 std::string ResourcesDirFor(const std::string& executable_path);
 
+// The engine's WebKitWebContext (main thread); null without an engine.
+void* EngineWebContext();
+
 }  // namespace cef_testing

@@ -55,6 +55,7 @@ struct PluginHost::State {
   std::thread thread;
   bool owner = false;
   MessageCallback callback;
+  FlushCallback flush_callback;
   std::set<PP_Instance> instances;
 };
 
@@ -78,6 +79,7 @@ PluginHost::~PluginHost() {
   // Tasks may hold code of the plug-in: they go before it is unloaded.
   state_->loop.Clear();
   runtime.SetMessageSink(nullptr);
+  runtime.SetFlushSink(nullptr);
   if (state_->library) dlclose(state_->library);
   std::lock_guard<std::mutex> lock(OwnerMutex());
   g_owned = false;
@@ -133,6 +135,13 @@ bool PluginHost::Load(const std::string& path, std::string* error) {
       callback(id, VarToJson(message));
     }
   });
+  runtime.SetFlushSink([this](PP_Instance id) {
+    std::lock_guard<std::recursive_mutex> lock(state_->callback_mutex);
+    if (state_->flush_callback) {
+      FlushCallback callback = state_->flush_callback;
+      callback(id);
+    }
+  });
   runtime.SetLoop(&state_->loop);
   state_->thread = std::thread([this] { state_->loop.Run(); });
   int32_t result = PP_ERROR_FAILED;
@@ -151,6 +160,11 @@ bool PluginHost::IsLoaded() const { return state_->shutdown != nullptr; }
 void PluginHost::SetMessageCallback(MessageCallback callback) {
   std::lock_guard<std::recursive_mutex> lock(state_->callback_mutex);
   state_->callback = std::move(callback);
+}
+
+void PluginHost::SetFlushCallback(FlushCallback callback) {
+  std::lock_guard<std::recursive_mutex> lock(state_->callback_mutex);
+  state_->flush_callback = std::move(callback);
 }
 
 int32_t PluginHost::CreateInstance(const std::vector<Attribute>& attributes) {

@@ -40,6 +40,10 @@ class PluginHost {
   // may call this host's methods.
   using MessageCallback = std::function<void(int32_t instance, const std::string& json)>;
 
+  // After each image an instance flushes, on the plug-in main thread; it
+  // may read the image with LastFlushedImage.
+  using FlushCallback = std::function<void(int32_t instance)>;
+
   PluginHost();
   // Destroys the remaining instances, shuts the module down and unloads it.
   // Not from the message callback (it joins the main thread).
@@ -59,6 +63,9 @@ class PluginHost {
   // Once this returns, the previous callback is not running and will not
   // be called again.
   void SetMessageCallback(MessageCallback callback);
+
+  // As SetMessageCallback, for flushes.
+  void SetFlushCallback(FlushCallback callback);
 
   // Creates an instance with the embed's attributes and runs its Init on the
   // main thread. Returns the instance id (> 0), or 0 when the plug-in is not

@@ -1,8 +1,5 @@
 #include "ppapi/cpp/image_data.h"
 
-#include <cstring>
-#include <new>
-
 #include "Runtime.h"
 
 namespace pp {
@@ -23,9 +20,10 @@ std::shared_ptr<internal::ResourceData> MakeBuffer(PP_Instance instance,
   const uint64_t bytes = stride * static_cast<uint64_t>(size.height());
   if (stride > INT32_MAX || bytes > (uint64_t{1} << 31)) return nullptr;
   auto buffer = std::make_shared<internal::ImageBuffer>();
-  buffer->pixels.reset(new (std::nothrow) uint8_t[bytes]);
+  // Fresh pages are zero: an image asked to be zeroed costs nothing more.
+  (void)init_to_zero;
+  buffer->pixels = internal::PixelBuffer::Zeroed(bytes);
   if (!buffer->pixels) return nullptr;
-  if (init_to_zero) std::memset(buffer->pixels.get(), 0, bytes);
   buffer->id = runtime.NextResourceId();
   buffer->instance = instance;
   buffer->format = format;
@@ -56,7 +54,9 @@ Size ImageData::size() const { return is_null() ? Size() : Buffer(Resource::data
 
 int32_t ImageData::stride() const { return is_null() ? 0 : Buffer(Resource::data())->stride; }
 
-void* ImageData::data() const { return is_null() ? nullptr : Buffer(Resource::data())->pixels.get(); }
+void* ImageData::data() const {
+  return is_null() ? nullptr : Buffer(Resource::data())->pixels->data();
+}
 
 uint32_t* ImageData::GetAddr32(const Point& coord) {
   const Size s = size();

@@ -91,24 +91,49 @@ bool Runtime::IsBound(PP_Instance id, const Surface2D* surface) {
   return it != bound_.end() && it->second.lock().get() == surface;
 }
 
-void Runtime::RecordFlush(PP_Instance id, const Surface2D& surface) {
+// Keeps the surface's pixels rather than a copy: the surface copies them
+// before it is painted again (see Surface2D::Writable).
+void Runtime::RecordFlush(PP_Instance id, Surface2D* surface) {
+  surface->Settle();
   std::lock_guard<std::mutex> lock(mutex_);
-  ppapi_host::FlushedImage& image = flushed_[id];
-  image.width = surface.size.width();
-  image.height = surface.size.height();
-  image.flushes++;
-  image.pixels.assign(surface.pixels.begin(), surface.pixels.end());
-  if (native_format_ == PP_IMAGEDATAFORMAT_RGBA_PREMUL) {
-    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
-      std::swap(image.pixels[i], image.pixels[i + 2]);
+  FlushRecord& record = flushed_[id];
+  record.size = surface->size;
+  record.flushes++;
+  record.format = native_format_;
+  record.pixels = surface->pixels;
+}
+
+void Runtime::SetFlushSink(FlushSink sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  flush_sink_ = std::move(sink);
+}
+
+void Runtime::NotifyFlush(PP_Instance id) {
+  FlushSink sink;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink = flush_sink_;
   }
+  if (sink) sink(id);
 }
 
 bool Runtime::LastFlush(PP_Instance id, ppapi_host::FlushedImage* image) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = flushed_.find(id);
   if (it == flushed_.end()) return false;
-  if (image) *image = it->second;
+  if (!image) return true;
+  const FlushRecord& record = it->second;
+  image->width = record.size.width();
+  image->height = record.size.height();
+  image->flushes = record.flushes;
+  if (record.pixels)
+    image->pixels.assign(record.pixels->data(), record.pixels->data() + record.pixels->size());
+  else
+    image->pixels.clear();
+  if (record.format == PP_IMAGEDATAFORMAT_RGBA_PREMUL) {
+    for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)
+      std::swap(image->pixels[i], image->pixels[i + 2]);
+  }
   return true;
 }
 

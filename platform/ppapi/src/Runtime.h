@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MainLoop.h"
+#include "PixelBuffer.h"
 #include "host/PluginHost.h"
 #include "ppapi/c/pp_types.h"
 #include "ppapi/cpp/resource.h"
@@ -28,20 +29,39 @@ struct ImageBuffer : ResourceData {
   PP_ImageDataFormat format = PP_IMAGEDATAFORMAT_BGRA_PREMUL;
   Size size;
   int32_t stride = 0;
-  std::unique_ptr<uint8_t[]> pixels;
+  std::shared_ptr<PixelBuffer> pixels;  // zeroed when made
 };
 
 struct Surface2D : ResourceData {
   Size size;
   bool opaque = false;
   float scale = 1.0f;
-  std::vector<uint8_t> pixels;  // size.width() * 4 bytes a row
+  // size.width() * 4 bytes a row. Shared with the image a full-size paint
+  // took it from, or with the record of the last flush.
+  std::shared_ptr<PixelBuffer> pixels;
+  // Taken from an image, which may still write to it until the flush.
+  bool borrowed = false;
   bool flush_pending = false;
+
+  // The pixels to paint into, copied first when something else shares them.
+  uint8_t* Writable();
+  // At a flush: the content stops following an image that is still alive.
+  void Settle();
+};
+
+// What a flush showed: the surface's pixels as they were, never written again.
+struct FlushRecord {
+  Size size;
+  uint64_t flushes = 0;
+  PP_ImageDataFormat format = PP_IMAGEDATAFORMAT_BGRA_PREMUL;
+  std::shared_ptr<const PixelBuffer> pixels;
 };
 
 class Runtime {
  public:
   using MessageSink = std::function<void(PP_Instance, const Var&)>;
+  // After each flush of a bound surface, on the plug-in main thread.
+  using FlushSink = std::function<void(PP_Instance)>;
 
   static Runtime& Get();
 
@@ -65,7 +85,10 @@ class Runtime {
   void Bind(PP_Instance id, std::shared_ptr<Surface2D> surface);
   bool IsBound(PP_Instance id, const Surface2D* surface);
   // Records what a bound surface shows after a flush (as B, G, R, A).
-  void RecordFlush(PP_Instance id, const Surface2D& surface);
+  void RecordFlush(PP_Instance id, Surface2D* surface);
+  void SetFlushSink(FlushSink sink);
+  // Outside the runtime's lock: the sink may read the flushed image.
+  void NotifyFlush(PP_Instance id);
   bool LastFlush(PP_Instance id, ppapi_host::FlushedImage* image);
 
   PP_ImageDataFormat native_format() const { return native_format_; }
@@ -84,8 +107,9 @@ class Runtime {
   PP_Resource next_resource_ = 1;
   std::map<PP_Instance, Instance*> instances_;
   MessageSink sink_;
+  FlushSink flush_sink_;
   std::map<PP_Instance, std::weak_ptr<Surface2D>> bound_;
-  std::map<PP_Instance, ppapi_host::FlushedImage> flushed_;
+  std::map<PP_Instance, FlushRecord> flushed_;
   std::atomic<PP_ImageDataFormat> native_format_{PP_IMAGEDATAFORMAT_BGRA_PREMUL};
   std::atomic<int> failing_images_{0};
 };

@@ -32,72 +32,68 @@ using Args = std::vector<Arg>;
 struct Operation {
   const char* name;
   std::vector<ArgKind> kinds;
-  CallbackLink::Kind link_kind;
   // Calls the operation; fills `result` when the operation gives one back.
   std::function<void(IEngineCallback&, const Args&, Json::Value* result)> call;
 };
 
-using CallbackKind = CallbackLink::Kind;
-
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
-      {"RunCefSucceed", {}, CallbackKind::kPlain,
+      {"RunCefSucceed", {},
        [](IEngineCallback& c, const Args&, Json::Value*) { c.RunCefSucceed(); }},
-      {"DispatchStatusEventAsync", {ArgKind::kWord, ArgKind::kRest}, CallbackKind::kUnderHostLock,
+      {"DispatchStatusEventAsync", {ArgKind::kWord, ArgKind::kRest},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.DispatchStatusEventAsync(a[0].text.c_str(), a[1].text.c_str());
        }},
-      {"DispatchMessageSync", {ArgKind::kWord, ArgKind::kRest}, CallbackKind::kUnderHostLock,
+      {"DispatchMessageSync", {ArgKind::kWord, ArgKind::kRest},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.DispatchMessageSync(a[0].text.c_str(), a[1].text.c_str());
        }},
-      {"QuitApp", {}, CallbackKind::kPlain,
+      {"QuitApp", {},
        [](IEngineCallback& c, const Args&, Json::Value*) { c.QuitApp(); }},
-      {"ToggleFullscreen", {ArgKind::kBool, ArgKind::kBool, ArgKind::kBool}, CallbackKind::kPlain,
+      {"ToggleFullscreen", {ArgKind::kBool, ArgKind::kBool, ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.ToggleFullscreen(a[0].flag, a[1].flag, a[2].flag);
        }},
-      {"SetEnterClass", {ArgKind::kBool}, CallbackKind::kPlain,
+      {"SetEnterClass", {ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.SetEnterClass(a[0].flag); }},
-      {"SetMinimize", {ArgKind::kBool}, CallbackKind::kPlain,
+      {"SetMinimize", {ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.SetMinimize(a[0].flag); }},
-      {"PowerOff", {}, CallbackKind::kPlain,
+      {"PowerOff", {},
        [](IEngineCallback& c, const Args&, Json::Value*) { c.PowerOff(); }},
-      {"SetSmallClass", {ArgKind::kBool}, CallbackKind::kPlain,
+      {"SetSmallClass", {ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.SetSmallClass(a[0].flag); }},
-      {"ModifyZoom", {ArgKind::kFloat}, CallbackKind::kPlain,
+      {"ModifyZoom", {ArgKind::kFloat},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.ModifyZoom(a[0].real); }},
-      {"Show", {ArgKind::kInt}, CallbackKind::kPlain,
+      {"Show", {ArgKind::kInt},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.Show(static_cast<int>(a[0].number));
        }},
-      {"SetWindowStyle", {ArgKind::kBool}, CallbackKind::kPlain,
+      {"SetWindowStyle", {ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.SetWindowStyle(a[0].flag); }},
-      {"SetWindowTitle", {ArgKind::kRest}, CallbackKind::kPlain,
+      {"SetWindowTitle", {ArgKind::kRest},
        [](IEngineCallback& c, const Args& a, Json::Value*) { c.SetWindowTitle(a[0].text.c_str()); }},
-      {"SwitchLanguage", {ArgKind::kWord, ArgKind::kBool}, CallbackKind::kPlain,
+      {"SwitchLanguage", {ArgKind::kWord, ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.SwitchLanguage(a[0].text.c_str(), a[1].flag);
        }},
-      {"FlashNoActiveWindow", {ArgKind::kRest}, CallbackKind::kPlain,
+      {"FlashNoActiveWindow", {ArgKind::kRest},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.FlashNoActiveWindow(a[0].text.c_str());
        }},
-      {"Result", {ArgKind::kInt64, ArgKind::kRest}, CallbackKind::kPlain, nullptr},
-      {"SetLocalRecordState", {ArgKind::kBool, ArgKind::kBool}, CallbackKind::kPlain,
+      {"Result", {ArgKind::kInt64, ArgKind::kRest}, nullptr},
+      {"SetLocalRecordState", {ArgKind::kBool, ArgKind::kBool},
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.SetLocalRecordState(a[0].flag, a[1].flag);
        }},
-      {"StartAttentionDetection", {}, CallbackKind::kPlain,
+      {"StartAttentionDetection", {},
        [](IEngineCallback& c, const Args&, Json::Value*) { c.StartAttentionDetection(); }},
-      {"GetFullscreenState", {}, CallbackKind::kPlain,
+      {"GetFullscreenState", {},
        [](IEngineCallback& c, const Args&, Json::Value* result) {
          *result = c.GetFullscreenState();
        }},
       {"SetCefWindowState",
        {ArgKind::kInt, ArgKind::kInt, ArgKind::kInt, ArgKind::kInt, ArgKind::kBool, ArgKind::kBool,
         ArgKind::kBool, ArgKind::kBool},
-       CallbackKind::kPlain,
        [](IEngineCallback& c, const Args& a, Json::Value*) {
          c.SetCefWindowState(static_cast<int>(a[0].number), static_cast<int>(a[1].number),
                              static_cast<int>(a[2].number), static_cast<int>(a[3].number),
@@ -209,8 +205,7 @@ std::string CallOperations::Run(const std::string& text, CallbackLink& link) {
     return answered ? OkText(name, Json::Value()) : ErrorText(name + ": id already answered");
   }
   Json::Value result;
-  link.Invoke(operation->link_kind,
-              [&](IEngineCallback& callback) { operation->call(callback, args, &result); });
+  link.Invoke([&](IEngineCallback& callback) { operation->call(callback, args, &result); });
   return OkText(name, result);
 }
 

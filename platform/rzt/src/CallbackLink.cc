@@ -4,10 +4,10 @@ namespace rzt {
 
 CallbackLink::CallbackLink(IEngineCallback* callback) : callback_(callback) {}
 
-bool CallbackLink::Invoke(Kind kind, const std::function<void(IEngineCallback&)>& call) {
-  if (!Enter(kind)) return false;
+bool CallbackLink::Invoke(const std::function<void(IEngineCallback&)>& call) {
+  if (!Enter()) return false;
   call(*callback_);
-  Leave(kind);
+  Leave();
   return true;
 }
 
@@ -16,22 +16,19 @@ bool CallbackLink::Answer(int64_t query_id, const std::string& text) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (stopped_ || !answered_.insert(query_id).second) return false;
   }
-  return Invoke(Kind::kPlain,
-                [&](IEngineCallback& callback) { callback.Result(query_id, text.c_str()); });
+  return Invoke([&](IEngineCallback& callback) { callback.Result(query_id, text.c_str()); });
 }
 
 bool CallbackLink::RaiseEvent(const std::string& name, const std::string& json) {
-  return Invoke(Kind::kUnderHostLock, [&](IEngineCallback& callback) {
+  return Invoke([&](IEngineCallback& callback) {
     callback.DispatchStatusEventAsync(name.c_str(), json.c_str());
   });
 }
 
-bool CallbackLink::Stop(std::chrono::milliseconds grace) {
+void CallbackLink::Stop() {
   std::unique_lock<std::mutex> hold(mutex_);
   stopped_ = true;
-  idle_.wait(hold, [this] { return calls_ == host_lock_calls_; });
-  if (calls_ == 0) return true;
-  return idle_.wait_for(hold, grace, [this] { return calls_ == 0; });
+  idle_.wait(hold, [this] { return calls_ == 0; });
 }
 
 void CallbackLink::StopNow() {
@@ -44,19 +41,17 @@ bool CallbackLink::Stopped() const {
   return stopped_;
 }
 
-bool CallbackLink::Enter(Kind kind) {
+bool CallbackLink::Enter() {
   std::lock_guard<std::mutex> hold(mutex_);
   if (stopped_) return false;
   ++calls_;
-  if (kind == Kind::kUnderHostLock) ++host_lock_calls_;
   return true;
 }
 
-void CallbackLink::Leave(Kind kind) {
+void CallbackLink::Leave() {
   {
     std::lock_guard<std::mutex> hold(mutex_);
     --calls_;
-    if (kind == Kind::kUnderHostLock) --host_lock_calls_;
   }
   idle_.notify_all();
 }

@@ -4,7 +4,6 @@
 #ifndef RZT_CALLBACK_LINK_H_
 #define RZT_CALLBACK_LINK_H_
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,38 +17,32 @@ namespace rzt {
 
 class CallbackLink {
  public:
-  // Calls the client serves under its own lock (events and messages) differ
-  // from the rest: a stop made under that lock cannot wait for them.
-  enum class Kind { kPlain, kUnderHostLock };
-
   explicit CallbackLink(IEngineCallback* callback);
   CallbackLink(const CallbackLink&) = delete;
   CallbackLink& operator=(const CallbackLink&) = delete;
 
   // Runs `call` on the callback unless stopped; false when it did not run.
-  bool Invoke(Kind kind, const std::function<void(IEngineCallback&)>& call);
+  bool Invoke(const std::function<void(IEngineCallback&)>& call);
   // Result for `query_id`, unless that id has had its answer already.
   bool Answer(int64_t query_id, const std::string& text);
   bool RaiseEvent(const std::string& name, const std::string& json);
 
-  // Refuses every later call and waits for plain calls in progress. A call
-  // under the host lock is given `grace` to end: the stopping thread may be
-  // holding that very lock. True when no call is left running.
-  bool Stop(std::chrono::milliseconds grace);
+  // Refuses every later call and waits for the calls in progress, however
+  // long the client takes: none may run once the engine is destroyed.
+  void Stop();
   // Refuses every later call without waiting (a stop from inside a call).
   void StopNow();
   bool Stopped() const;
 
  private:
-  bool Enter(Kind kind);
-  void Leave(Kind kind);
+  bool Enter();
+  void Leave();
 
   IEngineCallback* const callback_;
   mutable std::mutex mutex_;
   std::condition_variable idle_;
   bool stopped_ = false;
   int calls_ = 0;
-  int host_lock_calls_ = 0;
   std::set<int64_t> answered_;
 };
 

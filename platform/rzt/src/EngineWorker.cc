@@ -1,10 +1,6 @@
 #include "EngineWorker.h"
 
-#include <cstdio>
-
 namespace rzt {
-
-constexpr std::chrono::milliseconds EngineWorker::kHostLockGrace;
 
 EngineWorker::EngineWorker(std::shared_ptr<CallbackLink> link)
     : link_(std::move(link)), queue_(std::make_shared<Queue>()) {
@@ -40,12 +36,8 @@ void EngineWorker::Stop() {
     thread_.detach();
     return;
   }
-  if (link_->Stop(kHostLockGrace)) {
-    thread_.join();
-  } else {
-    std::fprintf(stderr, "[rzt] engine thread is inside an event call; letting it finish alone\n");
-    thread_.detach();
-  }
+  link_->Stop();
+  thread_.join();
 }
 
 void EngineWorker::Run(std::shared_ptr<Queue> queue, std::shared_ptr<CallbackLink> link) {

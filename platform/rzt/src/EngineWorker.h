@@ -3,7 +3,6 @@
 #ifndef RZT_ENGINE_WORKER_H_
 #define RZT_ENGINE_WORKER_H_
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,14 +27,13 @@ class EngineWorker {
 
   void Post(Task task);
 
-  // Drops queued work, refuses further calls to the client and ends the
-  // thread. When the thread is stuck in a call the client serves under its
-  // lock (the caller may hold it), the thread is let go instead of joined: it
-  // finishes that one call and makes no other.
+  // Drops queued work, refuses further calls to the client and joins the
+  // thread, waiting for a call in progress however long it takes: the client
+  // gets no callback once this has returned. A call that blocks on what the
+  // caller holds therefore deadlocks; the host never makes one. From inside
+  // one of its own calls the thread cannot be joined: it is let go, and ends
+  // that call without making another.
   void Stop();
-
-  // How long Stop lets a call under the host lock finish before letting go.
-  static constexpr std::chrono::milliseconds kHostLockGrace{250};
 
  private:
   struct Queue {

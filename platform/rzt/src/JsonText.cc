@@ -1,5 +1,6 @@
 #include "JsonText.h"
 
+#include <exception>
 #include <memory>
 
 namespace rzt {
@@ -24,7 +25,12 @@ bool ParseJson(const std::string& text, Json::Value* value) {
   builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), value, &errors);
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), value, &errors);
+  } catch (const std::exception&) {
+    // Nesting past the reader's stack limit throws instead of failing.
+    return false;
+  }
 }
 
 }  // namespace rzt

@@ -12,7 +12,8 @@ namespace rzt {
 std::string JsonText(const Json::Value& value);
 // {"ok":false,"error":message}
 std::string ErrorText(const std::string& message);
-// Parses `text` as one JSON value; false when it is not JSON.
+// Parses `text` as one JSON value; false when it is not JSON (nested too
+// deeply included).
 bool ParseJson(const std::string& text, Json::Value* value);
 
 }  // namespace rzt

@@ -1,6 +1,8 @@
-// Modal alerts. Nobody sits at the screen, so runModal takes its answer
-// from a queue that tests and the control socket fill (AppKitTesting.h),
-// and answers the first button (1000) when the queue is empty. Each alert
+// Modal alerts, shown as message dialogs. runModal takes its answer from a
+// queue that tests and the control socket fill (AppKitTesting.h) without
+// showing anything; with the queue empty a person answers the dialog, or,
+// in a process a test drives or run with PLATFORM_UNATTENDED=1, the first
+// button (1000) answers. Each alert
 // is recorded in the platform journal as {"kind":"alert","message":...,
 // "informative":...,"style":n,"buttons":[...],"answer":n}.
 #pragma once

@@ -1,5 +1,6 @@
 // Push buttons: title, images, border, image scaling; performClick sends
-// the action when the button is enabled.
+// the action when the button is enabled. Shown by a GtkButton whose clicks
+// are performClick.
 #pragma once
 
 #include "AppKit/NSControl.h"
@@ -28,9 +29,9 @@ class NSButton : public NSControl {
   NSImage* alternateImage() const { return alternate_image_; }
   void setAlternateImage(NSImage* image);
   BOOL isBordered() const { return bordered_; }
-  void setBordered(BOOL flag) { bordered_ = flag; }
+  void setBordered(BOOL flag);
   NSImageScaling imageScaling() const { return image_scaling_; }
-  void setImageScaling(NSImageScaling scaling) { image_scaling_ = scaling; }
+  void setImageScaling(NSImageScaling scaling);
 
   // As a click by the user: nothing while disabled.
   void performClick(id sender);

@@ -23,7 +23,7 @@ class NSControl : public NSView {
   BOOL sendAction_to(SEL action, id target);
 
   BOOL isEnabled() const { return enabled_; }
-  virtual void setEnabled(BOOL flag) { enabled_ = flag; }
+  virtual void setEnabled(BOOL flag);
 
   NSInteger tag() const override { return tag_; }
   void setTag(NSInteger tag) { tag_ = tag; }

@@ -1,4 +1,5 @@
-// A control showing an image, optionally animating it.
+// A control showing an image, optionally animating it; a GtkImage shows
+// the image's pixels.
 #pragma once
 
 #include "AppKit/NSButton.h"
@@ -17,7 +18,7 @@ class NSImageView : public NSControl {
   BOOL animates() const { return animates_; }
   void setAnimates(BOOL flag) { animates_ = flag; }
   NSImageScaling imageScaling() const { return image_scaling_; }
-  void setImageScaling(NSImageScaling scaling) { image_scaling_ = scaling; }
+  void setImageScaling(NSImageScaling scaling);
 
  private:
   NSImage* image_ = nullptr;

@@ -34,7 +34,7 @@ class NSMenuItem : public NSObject {
   NSEventModifierFlags keyEquivalentModifierMask() const { return modifiers_; }
   void setKeyEquivalentModifierMask(NSEventModifierFlags mask) { modifiers_ = mask; }
   BOOL isEnabled() const { return enabled_; }
-  void setEnabled(BOOL flag) { enabled_ = flag; }
+  void setEnabled(BOOL flag);
   BOOL isSeparatorItem() const { return separator_; }
 
   SEL action() const { return action_; }

@@ -1,4 +1,5 @@
 // A one-line text control; its cell says whether the text wraps or scrolls.
+// Shown by a GtkEntry while editable, else by a GtkLabel.
 #pragma once
 
 #include "AppKit/NSControl.h"
@@ -8,7 +9,7 @@ class NSTextField : public NSControl {
   NSTextField* initWithFrame(NSRect frame) override;
 
   BOOL isEditable() const { return editable_; }
-  void setEditable(BOOL flag) { editable_ = flag; }
+  void setEditable(BOOL flag);
   BOOL isBezeled() const { return bezeled_; }
   void setBezeled(BOOL flag) { bezeled_ = flag; }
 

@@ -1,7 +1,8 @@
 // Views in a tree with frames in their superview's coordinates (origin at
 // the bottom left). When a view's size changes, its subviews follow their
 // autoresizing masks. Subviews are retained by their superview; the window
-// and the superview are not retained by a view.
+// and the superview are not retained by a view. In a window, each view is
+// shown by GTK widgets that follow its frame (see AppKit/NativeWidget.h).
 #pragma once
 
 #include <vector>
@@ -13,6 +14,9 @@ class NSArray;
 class NSString;
 class NSTrackingArea;
 class NSWindow;
+namespace platform {
+class ViewWidget;
+}
 
 typedef NSUInteger NSAutoresizingMaskOptions;
 enum : NSAutoresizingMaskOptions {
@@ -48,7 +52,7 @@ class NSView : public NSResponder {
   NSView* viewWithTag(NSInteger tag);
   virtual NSInteger tag() const { return -1; }
 
-  void setHidden(BOOL hidden) { hidden_ = hidden; }
+  void setHidden(BOOL hidden);
   BOOL isHidden() const { return hidden_; }
   BOOL isHiddenOrHasHiddenAncestor() const;
 
@@ -83,6 +87,8 @@ class NSView : public NSResponder {
   void CollectViews(std::vector<NSView*>* views);
 
  private:
+  friend class platform::ViewWidget;
+
   NSRect frame_;
   NSView* superview_ = nullptr;
   std::vector<NSView*> subviews_;
@@ -94,4 +100,5 @@ class NSView : public NSResponder {
   bool hidden_ = false;
   bool wants_layer_ = false;
   bool needs_display_ = false;
+  platform::ViewWidget* widget_ = nullptr;  // its GTK widgets, once shown
 };

@@ -1,6 +1,7 @@
-// Headless windows. A window has a frame on the one screen (origin at the
-// bottom left), a content view, a style, and the states key, visible,
-// miniaturised, zoomed and full screen. Its delegate (not retained) hears
+// Windows. A window has a frame on the one screen (origin at the bottom
+// left), a content view, a style, and the states key, visible, miniaturised,
+// zoomed and full screen. While a display is open, a GtkWindow shows it and
+// follows each change; the model stays what the program and tests read. Its delegate (not retained) hears
 // of every change as the platform tells it, synchronously, whether the
 // program or a user (the hooks of AppKitTesting.h) caused it.
 //
@@ -18,6 +19,9 @@ class NSColor;
 class NSScreen;
 class NSString;
 class NSView;
+namespace platform {
+class WindowWidget;
+}
 
 typedef NSUInteger NSWindowStyleMask;
 enum : NSWindowStyleMask {
@@ -122,13 +126,13 @@ class NSWindow : public NSResponder {
 
   // Limits of a user's resize (frame and content sizes).
   NSSize minSize() const { return min_size_; }
-  void setMinSize(NSSize size) { min_size_ = size; }
+  void setMinSize(NSSize size);
   NSSize maxSize() const { return max_size_; }
-  void setMaxSize(NSSize size) { max_size_ = size; }
+  void setMaxSize(NSSize size);
   NSSize contentMinSize() const { return content_min_size_; }
-  void setContentMinSize(NSSize size) { content_min_size_ = size; }
+  void setContentMinSize(NSSize size);
   NSSize contentMaxSize() const { return content_max_size_; }
-  void setContentMaxSize(NSSize size) { content_max_size_ = size; }
+  void setContentMaxSize(NSSize size);
 
   // The full-screen bit is the window's own: setStyleMask keeps it as it is.
   NSWindowStyleMask styleMask() const { return style_mask_; }
@@ -193,7 +197,7 @@ class NSWindow : public NSResponder {
   NSColor* backgroundColor() const;
   void setCollectionBehavior(NSWindowCollectionBehavior behavior) { collection_ = behavior; }
   NSWindowCollectionBehavior collectionBehavior() const { return collection_; }
-  void setLevel(NSWindowLevel level) { level_ = level; }
+  void setLevel(NSWindowLevel level);
   NSWindowLevel level() const { return level_; }
   void setAlphaValue(CGFloat alpha);
   CGFloat alphaValue() const { return alpha_; }
@@ -208,7 +212,11 @@ class NSWindow : public NSResponder {
   bool IsFullScreen() const { return (style_mask_ & NSWindowStyleMaskFullScreen) != 0; }
 
  private:
+  friend class platform::WindowWidget;
+
   void SetFrame(NSRect frame);
+  // Brings the GtkWindow to the model's state.
+  void SyncWidget();
   void LayoutContentView();
   void UpdateStandardButtons();
   void LoseKeyStatus();
@@ -240,4 +248,5 @@ class NSWindow : public NSResponder {
   NSWindowLevel level_ = NSNormalWindowLevel;
   CGFloat alpha_ = 1;
   const NSInteger window_number_;
+  platform::WindowWidget* widget_ = nullptr;
 };

@@ -16,6 +16,7 @@ GtkWidget* NativeWidgetForView(NSView* view);
 // Shows `view` through `widget` (a reference is taken) instead of a container
 // of its own; the view's subviews are then not shown. The widget is placed at
 // the view's frame and follows it as the view moves and resizes. Main thread.
+// A null widget shows the view through its own container again.
 void SetNativeWidget(NSView* view, GtkWidget* widget);
 
 // The GtkWindow of `window`, or null. Main thread.

@@ -13,9 +13,9 @@
 
 #include "framework/FrameworkLog.h"
 #include "framework/browser/BrowserProcessConfig.h"
-#include "framework/browser/BrowserRegistry.h"
 #include "framework/browser/ChildCommandLine.h"
 #include "framework/browser/FunctionTask.h"
+#include "framework/plugin/PluginLaunchRecord.h"
 #include "framework/plugin/PluginSwitches.h"
 
 namespace cef_framework {
@@ -140,6 +140,11 @@ void PluginBroker::Stop() {
   RemoveFiles();
 }
 
+void PluginBroker::SetTileObserver(PluginTileObserver* observer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  observer_ = observer;
+}
+
 std::string PluginBroker::address() {
   std::lock_guard<std::mutex> guard(address_lock_);
   return address_;
@@ -209,6 +214,12 @@ bool PluginBroker::OnRendererFrame(int connection, ChannelFrame frame) {
       handle = [this, connection, message] { OnDestroy(connection, message.key); };
       break;
     }
+    case PluginMessageKind::kBox: {
+      PluginBoxMessage message;
+      if (!DecodePluginPayload(frame.payload, &message)) return false;
+      handle = [this, connection, message] { OnBox(connection, message); };
+      break;
+    }
     default:
       return false;
   }
@@ -240,10 +251,41 @@ void PluginBroker::OnCreate(int connection, const PluginCreateMessage& message) 
   instance.browser_id = message.browser_id;
   instance.element_id = message.element_id;
   instance.process = process;
+  instance.view_width = message.width;
+  instance.view_height = message.height;
   keys_[{connection, message.key}] = key;
   PluginCreateMessage forward = message;
   forward.key = key;
   SendLocked(processes_[process].channel, PluginMessageKind::kCreate, forward);
+  if (observer_) {
+    PluginWatchMessage watch;
+    watch.key = key;
+    SendLocked(processes_[process].channel, PluginMessageKind::kWatchFlushes, watch);
+  }
+}
+
+void PluginBroker::OnBox(int connection, const PluginBoxMessage& message) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = keys_.find({connection, message.key});
+  if (found == keys_.end()) return;
+  const int64_t key = found->second;
+  Instance& instance = instances_[key];
+  // The instance draws at the element's size; an element without a box
+  // keeps the last one.
+  const bool sized = message.visible && message.width > 0 && message.height > 0;
+  if (sized && (message.width != instance.view_width || message.height != instance.view_height)) {
+    auto process = processes_.find(instance.process);
+    if (process != processes_.end()) {
+      PluginViewMessage view;
+      view.key = key;
+      view.width = message.width;
+      view.height = message.height;
+      SendLocked(process->second.channel, PluginMessageKind::kView, view);
+    }
+    instance.view_width = message.width;
+    instance.view_height = message.height;
+  }
+  if (observer_) observer_->OnBox(key, instance.browser_id, instance.element_id, message);
 }
 
 void PluginBroker::OnPost(int connection, const PluginValueMessage& message) {
@@ -294,6 +336,7 @@ void PluginBroker::ForgetInstanceLocked(int64_t key) {
   if (found == instances_.end()) return;
   keys_.erase({found->second.connection, found->second.renderer_key});
   instances_.erase(found);
+  if (observer_) observer_->OnGone(key);
 }
 
 // ---- Plug-in processes ----
@@ -322,7 +365,7 @@ int PluginBroker::LaunchLocked(const std::string& path) {
   const std::vector<std::string> argv = ChildCommandLine::Argv(line);
   std::shared_ptr<ChildProcess> child = ChildProcess::Launch(argv, fds[1]);
   ::close(fds[1]);
-  BrowserRegistry::Get().AddChild(child, argv);
+  RecordPluginLaunch(child, argv);
   if (!child) {
     ::close(fds[0]);
     Log(LOGSEVERITY_ERROR, "cannot start the plug-in process for " + path);
@@ -355,6 +398,10 @@ bool PluginBroker::OnProcessFrame(ChannelFrame frame) {
     case PluginMessageKind::kFrameReply: {
       PluginFrameReplyMessage message;
       return DecodePluginPayload(frame.payload, &message) && OnFrameReply(message);
+    }
+    case PluginMessageKind::kFlushed: {
+      auto message = std::make_shared<PluginFlushedMessage>();
+      return DecodePluginPayload(frame.payload, message.get()) && OnFlushed(message);
     }
     default:
       return false;
@@ -397,6 +444,12 @@ bool PluginBroker::OnFrameReply(const PluginFrameReplyMessage& message) {
   pending.info.height = message.height;
   pending.info.flushes = message.flushes;
   Answer(pending.done, message.ok, message.error, pending.info);
+  return true;
+}
+
+bool PluginBroker::OnFlushed(std::shared_ptr<const PluginFlushedMessage> message) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (observer_ && instances_.count(message->key)) observer_->OnFlushed(message->key, message);
   return true;
 }
 

@@ -32,6 +32,19 @@ struct PluginFrameInfo {
   std::string file;
 };
 
+// What a window draws of the instances: each embed element's box and each
+// image an instance flushes. Called on the broker's threads under its lock:
+// an observer takes its own lock only and never calls the broker.
+class PluginTileObserver {
+ public:
+  virtual ~PluginTileObserver() = default;
+  virtual void OnBox(int64_t key, int browser_id, const std::string& element_id,
+                     const PluginBoxMessage& box) = 0;
+  virtual void OnFlushed(int64_t key, std::shared_ptr<const PluginFlushedMessage> image) = 0;
+  // The instance ended (its page, its process or its Init).
+  virtual void OnGone(int64_t key) = 0;
+};
+
 class PluginBroker {
  public:
   // ok false: `error` says why.
@@ -45,6 +58,10 @@ class PluginBroker {
   bool Start(const std::string& registrations);
   // Main thread, at shutdown: ends the plug-in processes and reaps them.
   void Stop();
+
+  // Main thread, before Start; null: the instances' images stay in their
+  // process (only plugin_frame reads them).
+  void SetTileObserver(PluginTileObserver* observer);
 
   // The socket renderers connect to; empty while not listening. Any thread.
   std::string address();
@@ -70,6 +87,9 @@ class PluginBroker {
     int browser_id = 0;
     std::string element_id;
     int process = 0;
+    // The size the instance was last given.
+    int view_width = 0;
+    int view_height = 0;
   };
   struct PendingFrame {
     int process = 0;
@@ -88,12 +108,14 @@ class PluginBroker {
   void OnCreate(int connection, const PluginCreateMessage& message);
   void OnPost(int connection, const PluginValueMessage& message);
   void OnDestroy(int connection, int64_t renderer_key);
+  void OnBox(int connection, const PluginBoxMessage& message);
 
   bool OnProcessFrame(ChannelFrame frame);
   void OnProcessClosed(int process);
   bool OnInstanceMessage(const PluginValueMessage& message);
   bool OnCreated(const PluginCreatedMessage& message);
   bool OnFrameReply(const PluginFrameReplyMessage& message);
+  bool OnFlushed(std::shared_ptr<const PluginFlushedMessage> message);
 
   // Callers hold lock_.
   int ProcessForLocked(const std::string& path);
@@ -119,6 +141,7 @@ class PluginBroker {
   int listen_fd_ = -1;
   std::thread acceptor_;
   std::unique_ptr<PluginRegistry> registry_;
+  PluginTileObserver* observer_ = nullptr;
   int next_connection_ = 1;
   int next_process_ = 1;
   int64_t next_key_ = 1;

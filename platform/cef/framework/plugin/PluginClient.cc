@@ -76,6 +76,11 @@ void PluginClient::Destroy(int64_t key) {
   channel_->Send(static_cast<uint8_t>(PluginMessageKind::kDestroy), EncodePluginPayload(message));
 }
 
+void PluginClient::SendBox(const PluginBoxMessage& box) {
+  if (!channel_ || !sinks_.count(box.key)) return;
+  channel_->Send(static_cast<uint8_t>(PluginMessageKind::kBox), EncodePluginPayload(box));
+}
+
 // Reader thread.
 bool PluginClient::OnFrame(ChannelFrame frame) {
   if (static_cast<PluginMessageKind>(frame.kind) != PluginMessageKind::kMessage) return false;

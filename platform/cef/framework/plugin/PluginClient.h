@@ -32,6 +32,8 @@ class PluginClient {
   int64_t Create(const PluginCreateMessage& message, Sink sink);
   void Post(int64_t key, const std::string& json);
   void Destroy(int64_t key);
+  // Where the instance's element is now (box.key names the instance).
+  void SendBox(const PluginBoxMessage& box);
 
   ~PluginClient();
 

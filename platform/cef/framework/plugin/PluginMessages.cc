@@ -80,4 +80,53 @@ bool PluginFrameReplyMessage::Read(WireReader& in) {
          in.I64(&flushes) && in.Text(&error);
 }
 
+void PluginBoxMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.I32(x);
+  out.I32(y);
+  out.I32(width);
+  out.I32(height);
+  out.I32(scroll_x);
+  out.I32(scroll_y);
+  out.Double(zoom);
+  out.Bool(visible);
+}
+
+bool PluginBoxMessage::Read(WireReader& in) {
+  return in.I64(&key) && in.I32(&x) && in.I32(&y) && in.I32(&width) && in.I32(&height) &&
+         in.I32(&scroll_x) && in.I32(&scroll_y) && in.Double(&zoom) && in.Bool(&visible) &&
+         width >= 0 && height >= 0;
+}
+
+void PluginWatchMessage::Write(WireWriter& out) const { out.I64(key); }
+
+bool PluginWatchMessage::Read(WireReader& in) { return in.I64(&key); }
+
+void PluginViewMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.I32(width);
+  out.I32(height);
+}
+
+bool PluginViewMessage::Read(WireReader& in) {
+  return in.I64(&key) && in.I32(&width) && in.I32(&height) && width > 0 && height > 0;
+}
+
+void PluginFlushedMessage::Write(WireWriter& out) const {
+  out.I64(key);
+  out.I32(width);
+  out.I32(height);
+  out.I64(flushes);
+  out.Text(pixels);
+}
+
+bool PluginFlushedMessage::Read(WireReader& in) {
+  if (!in.I64(&key) || !in.I32(&width) || !in.I32(&height) || !in.I64(&flushes) ||
+      !in.Text(&pixels) || width < 0 || height < 0) {
+    return false;
+  }
+  // The pixels must be the image the sizes name.
+  return pixels.size() == static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+}
+
 }  // namespace cef_framework

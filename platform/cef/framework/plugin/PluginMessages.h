@@ -19,11 +19,16 @@ enum class PluginMessageKind : uint8_t {
   kDestroy,
   // B -> P
   kFrameRequest,
+  kWatchFlushes,
+  kView,
+  // R -> B
+  kBox = 10,
   // P -> B, B -> R
   kMessage = 20,
   // P -> B
   kCreated,
   kFrameReply,
+  kFlushed,
 };
 
 // One embed element. `browser_id`, `element_id` and `mime` matter to the
@@ -79,6 +84,51 @@ struct PluginFrameReplyMessage {
   int64_t flushes = 0;
   // Why not, when not ok.
   std::string error;
+  void Write(WireWriter& out) const;
+  bool Read(WireReader& in);
+};
+
+// R -> B: where the embed element is, in CSS pixels of the top document's
+// viewport, with the page's scroll offset and zoom (device pixels per CSS
+// pixel). Not visible: not in a document, or not rendered.
+struct PluginBoxMessage {
+  int64_t key = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t scroll_x = 0;
+  int32_t scroll_y = 0;
+  double zoom = 1.0;
+  bool visible = false;
+  void Write(WireWriter& out) const;
+  bool Read(WireReader& in);
+};
+
+// B -> P: send every image the instance flushes from now on.
+struct PluginWatchMessage {
+  int64_t key = 0;
+  void Write(WireWriter& out) const;
+  bool Read(WireReader& in);
+};
+
+// B -> P: the element's new size.
+struct PluginViewMessage {
+  int64_t key = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  void Write(WireWriter& out) const;
+  bool Read(WireReader& in);
+};
+
+// P -> B: one flushed image of a watched instance; rows of width x 4 bytes,
+// top row first, B, G, R, A premultiplied.
+struct PluginFlushedMessage {
+  int64_t key = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int64_t flushes = 0;
+  std::string pixels;
   void Write(WireWriter& out) const;
   bool Read(WireReader& in);
 };

@@ -5,11 +5,13 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "framework/FrameworkLog.h"
 #include "framework/browser/Channel.h"
+#include "framework/browser/FrameDecoder.h"
 #include "framework/plugin/PluginInstances.h"
 #include "framework/plugin/PluginMessages.h"
 #include "framework/plugin/PluginSwitches.h"
@@ -68,6 +70,7 @@ class PluginProcess {
     host_.SetMessageCallback([this](int32_t instance, const std::string& json) {
       instances_.OnInstanceMessage(instance, json);
     });
+    host_.SetFlushCallback([this](int32_t instance) { OnFlush(instance); });
     return true;
   }
 
@@ -85,6 +88,7 @@ class PluginProcess {
 
   // Ends what the broker did not destroy, while the module is still loaded.
   void DestroyAll() {
+    host_.SetFlushCallback(nullptr);
     for (int32_t instance : instances_.All()) host_.DestroyInstance(instance);
   }
 
@@ -115,7 +119,21 @@ class PluginProcess {
         PluginDestroyMessage message;
         if (!DecodePluginPayload(frame.payload, &message)) return false;
         const int32_t instance = instances_.Remove(message.key);
+        Unwatch(instance);
         if (instance != 0) host_.DestroyInstance(instance);
+        return true;
+      }
+      case PluginMessageKind::kWatchFlushes: {
+        PluginWatchMessage message;
+        if (!DecodePluginPayload(frame.payload, &message)) return false;
+        Watch(message.key);
+        return true;
+      }
+      case PluginMessageKind::kView: {
+        PluginViewMessage message;
+        if (!DecodePluginPayload(frame.payload, &message)) return false;
+        const int32_t instance = instances_.InstanceFor(message.key);
+        if (instance != 0) host_.ChangeView(instance, message.width, message.height);
         return true;
       }
       case PluginMessageKind::kFrameRequest: {
@@ -137,6 +155,51 @@ class PluginProcess {
     created.key = message.key;
     created.ok = instance != 0;
     Send(PluginMessageKind::kCreated, created);
+  }
+
+  void Watch(int64_t key) {
+    const int32_t instance = instances_.InstanceFor(key);
+    if (instance == 0) return;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      watched_[instance] = key;
+    }
+    // What it flushed before the broker asked (its first view comes with
+    // its creation) goes now, in order with later flushes.
+    host_.RunOnMainThread([this, instance] { OnFlush(instance); });
+  }
+
+  void Unwatch(int32_t instance) {
+    std::lock_guard<std::mutex> guard(lock_);
+    watched_.erase(instance);
+  }
+
+  // Plug-in main thread: the image goes to the broker whole, so the window
+  // draws what the instance flushed and nothing half-written.
+  void OnFlush(int32_t instance) {
+    PluginFlushedMessage message;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      auto found = watched_.find(instance);
+      if (found == watched_.end()) return;
+      message.key = found->second;
+    }
+    ppapi_host::FlushedImage image;
+    if (!host_.LastFlushedImage(instance, &image)) return;
+    // Room for the header within one channel frame.
+    if (image.pixels.size() + 64 > FrameDecoder::kMaxFrameBytes) {
+      if (!too_large_logged_) {
+        Log(LOGSEVERITY_WARNING, "a flushed image of " + std::to_string(image.width) + " x " +
+                                     std::to_string(image.height) + " is too large to show");
+      }
+      too_large_logged_ = true;
+      return;
+    }
+    message.width = image.width;
+    message.height = image.height;
+    message.flushes = static_cast<int64_t>(image.flushes);
+    message.pixels.assign(image.pixels.begin(), image.pixels.end());
+    Send(PluginMessageKind::kFlushed, message);
   }
 
   void ReplyFrame(const PluginFrameRequestMessage& message) {
@@ -168,6 +231,10 @@ class PluginProcess {
   std::mutex lock_;
   std::condition_variable closed_signal_;
   bool closed_ = false;
+  // Instances whose images the broker wants, by instance id; under lock_.
+  std::map<int32_t, int64_t> watched_;
+  // Plug-in main thread.
+  bool too_large_logged_ = false;
 };
 
 }  // namespace

@@ -36,6 +36,8 @@ bool CookieManagerImpl::VisitUrlCookies(const CefString& url, bool includeHttpOn
 bool CookieManagerImpl::SetCookie(const CefString& url, const CefCookie& cookie,
                                   CefRefPtr<CefSetCookieCallback> callback) {
   const std::string target = url.ToString();
+  // Refused at once, without a callback.
+  if (!CookieStore::Global().Accepts(target, cookie)) return false;
   return ServicesTask::Post(TID_IO, [target, cookie, callback]() mutable {
     const bool success = CookieStore::Global().SetCookie(target, cookie);
     if (callback) callback->OnComplete(success);

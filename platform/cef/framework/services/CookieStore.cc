@@ -154,6 +154,24 @@ bool CookieStore::SetCookie(const std::string& url, const CefCookie& cookie) {
   return true;
 }
 
+bool CookieStore::Accepts(const std::string& url, const CefCookie& cookie) {
+  const CookieUrl parsed = CookieUrl::Parse(url);
+  CanonicalCookie canonical;
+  std::string error;
+  bool accepted = Canonicalize(parsed, cookie, CanonicalCookie::NowMs(), &canonical, &error);
+  if (accepted) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!SchemeSupported(parsed.scheme)) {
+      error = "cookies are not kept for " + parsed.scheme;
+      accepted = false;
+    }
+  }
+  if (!accepted) {
+    Log(LOGSEVERITY_WARNING, "cookie " + cookie.name.ToString() + " for " + url + " refused: " + error);
+  }
+  return accepted;
+}
+
 std::vector<CefCookie> CookieStore::AllCookies() {
   const int64_t now = CanonicalCookie::NowMs();
   std::vector<CanonicalCookie> sorted;

@@ -34,6 +34,8 @@ class CookieStore {
   // False when the scheme is not supported, the domain does not match the
   // host, or the name or value is malformed.
   bool SetCookie(const std::string& url, const CefCookie& cookie);
+  // What SetCookie would answer now, without storing; refusals are logged.
+  bool Accepts(const std::string& url, const CefCookie& cookie);
   // Every live cookie, by domain then path then name.
   std::vector<CefCookie> AllCookies();
   // The live cookies a request to `url` carries, longest path first.

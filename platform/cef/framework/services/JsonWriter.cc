@@ -70,7 +70,8 @@ bool JsonWriter::Write(CefRefPtr<CefValue> node, int options, std::string* json)
 }
 
 bool JsonWriter::WriteSlot(const ValueSlot& slot, int depth) {
-  if (depth > JsonReader::kMaxDepth) return false;
+  // What the reader refuses is not written: it counts scalars too.
+  if (depth >= JsonReader::kMaxDepth) return false;
   switch (slot.type) {
     case VTYPE_NULL:
       out_ += "null";

@@ -127,6 +127,8 @@ const CefServicesEntryTable kServicesEntries = {
     &ReloadCookieStore,
     &CookieFilePath,
     &ResourcesDirFor,
+    // No engine here.
+    nullptr,
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A calendar time in UTC, with conversions to and from seconds since the
 // epoch. Conversions use 64-bit arithmetic, so far dates (year 2300) work.
+// Times come from pages, cookie files and servers: whatever they are, the
+// setters clamp them to the years a CefTime holds (1 to 9999).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 
@@ -30,7 +33,8 @@ struct CefTime {
   // 0 when the fields do not form a date.
   time_t GetTimeT() const;
 
-  // Seconds since the epoch with a millisecond fraction.
+  // Seconds since the epoch with a millisecond fraction; NaN gives the
+  // all-zero time, which forms no date.
   void SetDoubleT(double seconds);
   // 0 when the fields do not form a date.
   double GetDoubleT() const;
@@ -86,6 +90,15 @@ inline int DaysInMonth(int64_t year, int month) {
 
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// 0001-01-01 00:00:00.000 and 9999-12-31 23:59:59.999 UTC.
+constexpr int64_t kFirstMilliseconds = -62135596800000;
+constexpr int64_t kLastMilliseconds = 253402300799999;
+
+template <typename T>
+T Clamp(T value, T low, T high) {
+  return value < low ? low : value > high ? high : value;
+}
+
 }  // namespace cef_time_detail
 
 inline bool CefTime::IsValid() const {
@@ -103,6 +116,8 @@ inline int64_t CefTime::GetMilliseconds() const {
 }
 
 inline void CefTime::SetMilliseconds(int64_t milliseconds) {
+  milliseconds = cef_time_detail::Clamp(milliseconds, cef_time_detail::kFirstMilliseconds,
+                                        cef_time_detail::kLastMilliseconds);
   const int64_t seconds = cef_time_detail::FloorDiv(milliseconds, 1000);
   const int64_t days = cef_time_detail::FloorDiv(seconds, 86400);
   const int64_t in_day = seconds - days * 86400;
@@ -117,14 +132,27 @@ inline void CefTime::SetMilliseconds(int64_t milliseconds) {
   day_of_week = static_cast<int>((days % 7 + 7 + 4) % 7);
 }
 
-inline void CefTime::SetTimeT(time_t seconds) { SetMilliseconds(static_cast<int64_t>(seconds) * 1000); }
+inline void CefTime::SetTimeT(time_t seconds) {
+  // Clamped before the product, which would overflow for far seconds.
+  const int64_t clamped = cef_time_detail::Clamp<int64_t>(
+      seconds, cef_time_detail::FloorDiv(cef_time_detail::kFirstMilliseconds, 1000),
+      cef_time_detail::FloorDiv(cef_time_detail::kLastMilliseconds, 1000));
+  SetMilliseconds(clamped * 1000);
+}
 
 inline time_t CefTime::GetTimeT() const {
   return static_cast<time_t>(cef_time_detail::FloorDiv(GetMilliseconds(), 1000));
 }
 
 inline void CefTime::SetDoubleT(double seconds) {
-  const double ms = seconds * 1000.0;
+  if (std::isnan(seconds)) {
+    *this = CefTime();
+    return;
+  }
+  // Clamped as a double: converting one past int64's range is undefined.
+  const double ms = cef_time_detail::Clamp(seconds * 1000.0,
+                                           static_cast<double>(cef_time_detail::kFirstMilliseconds),
+                                           static_cast<double>(cef_time_detail::kLastMilliseconds));
   SetMilliseconds(static_cast<int64_t>(ms < 0 ? ms - 0.5 : ms + 0.5));
 }
 

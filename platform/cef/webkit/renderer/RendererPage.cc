@@ -10,6 +10,7 @@
 #include "channel/UserMessages.h"
 #include "framework/FrameworkLog.h"
 #include "framework/browser/ProcessMessageImpl.h"
+#include "plugin/EmbedElements.h"
 #include "renderer/FocusedNode.h"
 #include "renderer/RendererRuntime.h"
 #include "script/FrameScriptContexts.h"
@@ -360,6 +361,7 @@ void RendererPage::MakeContext(CefRefPtr<RendererFrame> frame) {
   JSCContext* js = frame->MainWorld();
   if (!js) return;
   InstallConsoleHook(frame, js);
+  EmbedElements::Get().Install(browser_id_, frame->GetIdentifier(), js);
   CefRefPtr<CefV8Context> context = FrameScriptContexts::Create(js, this, frame.get());
   g_object_unref(js);
   if (!context) return;
@@ -368,6 +370,7 @@ void RendererPage::MakeContext(CefRefPtr<RendererFrame> frame) {
 }
 
 void RendererPage::ReleaseContext(CefRefPtr<RendererFrame> frame) {
+  EmbedElements::Get().Release(frame->GetIdentifier());
   CefRefPtr<CefV8Context> context = frame->context();
   if (!context) return;
   frame->set_context(nullptr);

@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include "framework/FrameworkContext.h"
 #include "framework/FrameworkLog.h"
 #include "framework/FrameworkModule.h"
+#include "include/cef_scheme.h"
+#include "services/CookieStorage.h"
 
 namespace cef_webkit {
 
@@ -21,6 +24,28 @@ class EngineModule : public cef_framework::FrameworkModule {
   }
   void OnShutdown() override { EngineContext::Stop(); }
 } g_module;
+
+// The options registered through CefSchemeRegistrar (before the modules
+// start), as the security manager's classes of schemes.
+void ApplyCustomSchemes(WebKitWebContext* web_context) {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  const struct {
+    int option;
+    void (*apply)(WebKitSecurityManager*, const char*);
+  } kClasses[] = {
+      {CEF_SCHEME_OPTION_LOCAL, &webkit_security_manager_register_uri_scheme_as_local},
+      {CEF_SCHEME_OPTION_SECURE, &webkit_security_manager_register_uri_scheme_as_secure},
+      {CEF_SCHEME_OPTION_CORS_ENABLED, &webkit_security_manager_register_uri_scheme_as_cors_enabled},
+      {CEF_SCHEME_OPTION_DISPLAY_ISOLATED,
+       &webkit_security_manager_register_uri_scheme_as_display_isolated},
+  };
+  // Standard, CSP-bypassing and fetch-enabled have no class in the engine.
+  for (const auto& scheme : cef_framework::FrameworkContext::Get().schemes().Registered()) {
+    for (const auto& scheme_class : kClasses) {
+      if (scheme.second & scheme_class.option) scheme_class.apply(security, scheme.first.c_str());
+    }
+  }
+}
 
 }  // namespace
 
@@ -45,12 +70,18 @@ EngineContext::EngineContext(const std::string& cache_path) : cache_path_(cache_
   if (cache_path_.empty()) {
     data_manager_ = webkit_website_data_manager_new_ephemeral();
   } else {
+    // Before the engine makes the cache folder with the umask's mode.
+    const std::string cookie_file = CookieStorage::Prepare(cache_path_);
     const std::string data = cache_path_ + "/WebKit";
     data_manager_ = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                     "base-cache-directory", data.c_str(),
                                                     nullptr);
+    // Before any web view: the first page's requests carry the saved cookies.
+    CookieStorage::Use(webkit_website_data_manager_get_cookie_manager(data_manager_),
+                       cookie_file);
   }
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  ApplyCustomSchemes(web_context_);
 }
 
 EngineContext::~EngineContext() {

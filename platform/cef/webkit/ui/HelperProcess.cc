@@ -6,12 +6,13 @@
 #include "framework/CommandLineImpl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/FrameworkLog.h"
+#include "plugin/PluginProcesses.h"
 
 namespace cef_webkit {
 
 namespace {
 
-// A renderer or plug-in process this engine does not run.
+// A renderer process, which this engine does not run.
 constexpr int kExitRefused = 2;
 
 void OpenChildLog(CefRefPtr<cef_framework::CommandLineImpl> line) {
@@ -35,7 +36,9 @@ int HelperProcess::Execute(const CefMainArgs& args, CefRefPtr<CefApp> applicatio
   if (application) application->OnBeforeCommandLineProcessing(type, line.get());
   line->SetReadOnly(true);
   int exit_code = 0;
-  if (type == "renderer" || type == "ppapi") {
+  if (type == "ppapi") {
+    exit_code = PluginProcesses::RunPluginProcess(own);
+  } else if (type == "renderer") {
     const std::string text = "a " + type +
                              " process is not run by the helper over this engine: its web "
                              "processes are the engine's own";

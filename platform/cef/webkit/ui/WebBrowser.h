@@ -86,6 +86,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // UI thread.
   void CloseForShutdown();
   cef_framework::BrowserView* view() const { return view_; }
+  // The view's GtkOverlay: the web view and the plug-in tiles over it.
+  GtkWidget* overlay() const { return overlay_; }
   std::vector<CefBrowserConsoleLine> console_lines();
   bool Evaluate(const std::string& frame_element_id, const std::string& script,
                 CefBrowserEvalCallback done);

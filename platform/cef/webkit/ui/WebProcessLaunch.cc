@@ -12,6 +12,7 @@
 #include "framework/CommandLineImpl.h"
 #include "framework/FrameworkLog.h"
 #include "framework/ListValueImpl.h"
+#include "plugin/PluginProcesses.h"
 #include "ui/BrowserList.h"
 #include "ui/EngineContext.h"
 
@@ -57,6 +58,7 @@ std::vector<std::string> RendererArgv(const WebProcessLaunch::Config& config) {
     line->AppendSwitchWithValue("log-file", config.log_file);
     line->AppendSwitchWithValue("log-severity", std::to_string(config.log_severity));
   }
+  PluginProcesses::AppendRendererSwitches(line);
   if (config.handler) config.handler->OnBeforeChildProcessLaunch(line.get());
   std::vector<CefString> argv;
   line->GetArgv(argv);
