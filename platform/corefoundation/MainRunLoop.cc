@@ -27,6 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// GLib iterations in one pass of RunOnePass at most.
+constexpr int kPassIterations = 8;
+
 // Loaded on the main thread, so this records the main thread's id.
 const std::thread::id g_main_thread = std::this_thread::get_id();
 
@@ -331,7 +334,15 @@ bool MainRunLoop::RunOnePass(const std::string& mode) {
   State& s = *state_;
   s.runs.push_back(State::Run{mode, s.depth.load(), false});
   const std::uint64_t before = s.handled;
-  const bool dispatched = g_main_context_iteration(g_main_context_default(), FALSE);
+  // One GLib iteration serves only the highest priority that is ready (the
+  // engine's and GTK's sources may outrank the loop's own), so a few more
+  // serve the rest of what is ready now; bounded, since a source can be
+  // ready again at once.
+  bool dispatched = false;
+  for (int i = 0; i < kPassIterations; ++i) {
+    if (!g_main_context_iteration(g_main_context_default(), FALSE)) break;
+    dispatched = true;
+  }
   s.runs.pop_back();
   return dispatched || s.handled != before;
 }
