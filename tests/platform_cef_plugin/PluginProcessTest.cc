@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,17 +46,29 @@ class PluginTestApp : public CefApp, public CefBrowserProcessHandler {
   }
   void OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) override {
     if (command_line->GetSwitchValue("type") == "ppapi") {
+      std::lock_guard<std::mutex> guard(lock_);
       plugin_launches_.push_back(command_line->GetSwitchValue("plugin-path").ToString());
       if (!CefCurrentlyOn(TID_IO)) launches_off_io_++;
     }
   }
 
-  // The plug-in path of each plug-in process launch.
-  std::vector<std::string> plugin_launches_;
+  // The plug-in path of each plug-in process launch so far.
+  std::vector<std::string> PluginLaunches() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return plugin_launches_;
+  }
   // Plug-in processes are launched on the IO thread.
-  int launches_off_io_ = 0;
+  int LaunchesOffIo() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return launches_off_io_;
+  }
 
  private:
+  // Launches happen on the IO thread, while the test reads them.
+  std::mutex lock_;
+  std::vector<std::string> plugin_launches_;
+  int launches_off_io_ = 0;
+
   IMPLEMENT_REFCOUNTING(PluginTestApp);
 };
 
@@ -369,7 +382,7 @@ TEST_F(PluginProcessTest, EmbedsThatHostNothing) {
     EXPECT_EQ(Eval(browser, std::string("got['") + id + "'].length"), 0) << id;
     EXPECT_FALSE(PluginFrame(browser, id)["ok"].asBool()) << id;
   }
-  for (const std::string& path : g_app->plugin_launches_) EXPECT_NE(path, "other.plugin");
+  for (const std::string& path : g_app->PluginLaunches()) EXPECT_NE(path, "other.plugin");
 }
 
 size_t CountInLog(const std::string& text) {
@@ -421,7 +434,7 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
       ++first_count;
       ASSERT_EQ(Received(first, "tile", first_count)[first_count - 1]["view"], view);
     }
-    const size_t launches = g_app->plugin_launches_.size();
+    const size_t launches = g_app->PluginLaunches().size();
     Eval(first, "e.postMessage('exit')");
     // Each page's embed gets a new instance, which loads and echoes again.
     Json::Value got = Received(first, "tile", first_count + 2);
@@ -438,8 +451,8 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
     EXPECT_EQ(Received(first, "tile", first_count)[first_count - 1],
               Parse("{\"echo\":\"again\"}"));
     // One new process serves both pages.
-    EXPECT_EQ(g_app->plugin_launches_.size(), launches + 1);
-    EXPECT_EQ(g_app->plugin_launches_.back(), ECHO_PLUGIN_PATH);
+    EXPECT_EQ(g_app->PluginLaunches().size(), launches + 1);
+    EXPECT_EQ(g_app->PluginLaunches().back(), ECHO_PLUGIN_PATH);
     EXPECT_TRUE(PluginFrame(second, "tile")["ok"].asBool());
     if (tiles) {
       // The tile draws the new instance's images, not the dead one's.
@@ -453,10 +466,10 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
     }
   }
   EXPECT_EQ(CountInLog("instance(s) ended with it"), gone_lines + 3);
-  EXPECT_EQ(g_app->launches_off_io_, 0);
+  EXPECT_EQ(g_app->LaunchesOffIo(), 0);
 
   // The fourth death within the minute: the embeds stay without instances.
-  const size_t launches = g_app->plugin_launches_.size();
+  const size_t launches = g_app->PluginLaunches().size();
   Eval(first, "e.postMessage('exit')");
   const std::string limit_line = "died 4 times within a minute; its 2 embed(s)";
   EXPECT_TRUE(WaitUntil([&] { return CountInLog(limit_line) > 0; }));
@@ -466,7 +479,7 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
   WaitUntil([] { return false; }, 1);
   EXPECT_EQ(Eval(first, "got['tile'].length"), Json::Value(static_cast<int>(first_count)));
   EXPECT_EQ(Eval(second, "got['tile'].length"), Json::Value(static_cast<int>(second_count)));
-  EXPECT_EQ(g_app->plugin_launches_.size(), launches);
+  EXPECT_EQ(g_app->PluginLaunches().size(), launches);
   EXPECT_EQ(CountInLog(limit_line), 1u);
   if (tiles) {
     EXPECT_TRUE(WaitUntil([&] { return Tiles(first).size() == 0; }));
@@ -479,7 +492,7 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
                          "<script>collect('tile');</script>");
   ASSERT_NE(third, 0);
   Received(third, "tile", 2);
-  EXPECT_EQ(g_app->plugin_launches_.size(), launches + 1);
+  EXPECT_EQ(g_app->PluginLaunches().size(), launches + 1);
   EXPECT_TRUE(PluginFrame(third, "tile")["ok"].asBool());
 }
 
