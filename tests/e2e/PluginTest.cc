@@ -40,40 +40,6 @@ class SharedFiles {
   std::string user_;
 };
 
-// The NUL-separated strings of a /proc file.
-std::vector<std::string> ProcStrings(const std::string& path) {
-  std::vector<std::string> strings;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string item; std::getline(in, item, '\0');) strings.push_back(item);
-  return strings;
-}
-
-bool Contains(const std::vector<std::string>& strings, const std::string& item) {
-  for (const std::string& s : strings) {
-    if (s == item) return true;
-  }
-  return false;
-}
-
-// The plug-in processes of the program started with `environment`: the
-// environment tells this run's processes from another's.
-std::vector<pid_t> PluginProcesses(const std::string& environment) {
-  std::vector<pid_t> pids;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return pids;
-  while (dirent* entry = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string base = "/proc/" + std::string(entry->d_name);
-    if (Contains(ProcStrings(base + "/cmdline"), "--type=ppapi") &&
-        Contains(ProcStrings(base + "/environ"), environment)) {
-      pids.push_back(pid);
-    }
-  }
-  ::closedir(proc);
-  return pids;
-}
-
 class PluginTest : public ::testing::Test {
  protected:
   Json::Value Ask(const Json::Value& request) {
@@ -117,6 +83,40 @@ class PluginTest : public ::testing::Test {
   ControlClient control_;
   int browser_ = 0;
 };
+
+// The NUL-separated strings of a /proc file.
+std::vector<std::string> ProcStrings(const std::string& path) {
+  std::vector<std::string> strings;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string item; std::getline(in, item, '\0');) strings.push_back(item);
+  return strings;
+}
+
+bool Contains(const std::vector<std::string>& strings, const std::string& item) {
+  for (const std::string& s : strings) {
+    if (s == item) return true;
+  }
+  return false;
+}
+
+// The plug-in processes of the program started with `environment`: the
+// environment tells this run's processes from another's.
+std::vector<pid_t> PluginProcesses(const std::string& environment) {
+  std::vector<pid_t> pids;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return pids;
+  while (dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string base = "/proc/" + std::string(entry->d_name);
+    if (Contains(ProcStrings(base + "/cmdline"), "--type=ppapi") &&
+        Contains(ProcStrings(base + "/environ"), environment)) {
+      pids.push_back(pid);
+    }
+  }
+  ::closedir(proc);
+  return pids;
+}
 
 TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   ASSERT_EQ(::access(kPlugin.c_str(), R_OK), 0) << "the video plug-in is not built: " << kPlugin;
