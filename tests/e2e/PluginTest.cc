@@ -1,12 +1,16 @@
 // The real program with its video plug-in: a page embeds it under the
 // registered type, asks it to play a user whose frames the frame producer
-// writes, and the control socket shows what the plug-in drew.
+// writes, and the control socket shows what the plug-in drew; a plug-in
+// process that dies is replaced and the page plays again.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
@@ -48,16 +52,18 @@ class PluginTest : public ::testing::Test {
     return Ask(request);
   }
 
-  // The embed's messages as the page got them, once `command` is among them.
-  bool WaitForMessage(const std::string& command, Json::Value* messages) {
+  // The embed's messages as the page got them, once `command` is among
+  // them `times` times.
+  bool WaitForMessage(const std::string& command, Json::Value* messages, int times = 1) {
     return WaitFor(
         [&] {
           Json::Reader reader;
           if (!reader.parse(Eval("JSON.stringify(got)").asString(), *messages)) return false;
+          int seen = 0;
           for (const Json::Value& message : *messages) {
-            if (message["command"] == command) return true;
+            if (message["command"] == command) ++seen;
           }
-          return false;
+          return seen >= times;
         },
         std::chrono::seconds(30));
   }
@@ -65,6 +71,40 @@ class PluginTest : public ::testing::Test {
   ControlClient control_;
   int browser_ = 0;
 };
+
+// The NUL-separated strings of a /proc file.
+std::vector<std::string> ProcStrings(const std::string& path) {
+  std::vector<std::string> strings;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string item; std::getline(in, item, '\0');) strings.push_back(item);
+  return strings;
+}
+
+bool Contains(const std::vector<std::string>& strings, const std::string& item) {
+  for (const std::string& s : strings) {
+    if (s == item) return true;
+  }
+  return false;
+}
+
+// The plug-in processes of the program started with `environment`: the
+// environment tells this run's processes from another's.
+std::vector<pid_t> PluginProcesses(const std::string& environment) {
+  std::vector<pid_t> pids;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return pids;
+  while (dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string base = "/proc/" + std::string(entry->d_name);
+    if (Contains(ProcStrings(base + "/cmdline"), "--type=ppapi") &&
+        Contains(ProcStrings(base + "/environ"), environment)) {
+      pids.push_back(pid);
+    }
+  }
+  ::closedir(proc);
+  return pids;
+}
 
 TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
   ASSERT_EQ(::access(kPlugin.c_str(), R_OK), 0) << "the video plug-in is not built: " << kPlugin;
@@ -163,6 +203,23 @@ TEST_F(PluginTest, APlayingTileShowsTheProducersFrames) {
     EXPECT_GT(centre[3].asInt(), 200) << tile;
     EXPECT_FALSE(centre[0] == 255 && centre[1] == 255 && centre[2] == 255) << tile;
   }
+
+  // A plug-in process that dies is replaced: the embed loads again and
+  // plays when asked.
+  const std::string environment = "HOME=" + home.path();
+  const std::vector<pid_t> plugins = PluginProcesses(environment);
+  ASSERT_EQ(plugins.size(), 1u);
+  ASSERT_EQ(::kill(plugins[0], SIGKILL), 0);
+  ASSERT_TRUE(WaitForMessage("pluginLoaded", &messages, 2)) << messages;
+  const std::vector<pid_t> replaced = PluginProcesses(environment);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_NE(replaced[0], plugins[0]);
+  Eval("tile.postMessage({command: 'playAV', userNumber: '" + user +
+       "', isSelf: false, audioOnly: 0, applyClip: false})");
+  ASSERT_TRUE(WaitForMessage("playFirstFrameNotify", &messages, 2)) << messages;
+  const Json::Value again = Frame(embed);
+  ASSERT_TRUE(again["ok"].asBool()) << again;
+  EXPECT_EQ(again["width"], 160);
 
   producer.Signal(SIGTERM);
   producer.Wait(std::chrono::seconds(30));

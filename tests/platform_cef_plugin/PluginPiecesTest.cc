@@ -1,5 +1,7 @@
 // The plug-in pieces that need no process: the registration switch, the
-// instance table of the plug-in process and the channel messages.
+// instance table of the plug-in process, the channel messages and the
+// restart limit of dead plug-in processes.
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "framework/plugin/PluginInstances.h"
 #include "framework/plugin/PluginMessages.h"
 #include "framework/plugin/PluginRegistration.h"
+#include "framework/plugin/PluginRestartLimit.h"
 #include "gtest/gtest.h"
 
 namespace cef_framework {
@@ -141,6 +144,35 @@ TEST(PluginMessagesTest, ImagesAndBoxesMustDescribeThemselves) {
   PluginViewMessage read_view;
   // A view without a size is never sent to an instance.
   EXPECT_FALSE(DecodePluginPayload(EncodePluginPayload(view), &read_view));
+}
+
+TEST(PluginRestartLimitTest, ThreeRestartsAMinutePerPlugin) {
+  struct Step {
+    const char* path;
+    int second;
+    bool allowed;
+  };
+  const Step steps[] = {
+      {"a.plugin", 0, true},
+      {"a.plugin", 1, true},
+      {"a.plugin", 2, true},
+      // A fourth within the minute, and refusals count for nothing.
+      {"a.plugin", 3, false},
+      {"a.plugin", 59, false},
+      // Other plug-ins have their own count.
+      {"b.plugin", 59, true},
+      // The first restart has left the window.
+      {"a.plugin", 60, true},
+      {"a.plugin", 60, false},
+      {"a.plugin", 62, true},
+      {"a.plugin", 200, true},
+  };
+  PluginRestartLimit limit;
+  const PluginRestartLimit::Clock::time_point start = PluginRestartLimit::Clock::now();
+  for (const Step& step : steps) {
+    EXPECT_EQ(limit.Allow(step.path, start + std::chrono::seconds(step.second)), step.allowed)
+        << step.path << " at " << step.second << " s";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Pages that embed the tests' echo plug-in, in a real browser process with
 // real renderer and plug-in processes: messages both ways, the view size,
 // the "plugin_frame" control request, embeds that host nothing, and a
-// plug-in process that dies.
+// plug-in process that dies and is started again.
 #include <json/json.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,17 +46,29 @@ class PluginTestApp : public CefApp, public CefBrowserProcessHandler {
   }
   void OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) override {
     if (command_line->GetSwitchValue("type") == "ppapi") {
+      std::lock_guard<std::mutex> guard(lock_);
       plugin_launches_.push_back(command_line->GetSwitchValue("plugin-path").ToString());
       if (!CefCurrentlyOn(TID_IO)) launches_off_io_++;
     }
   }
 
-  // The plug-in path of each plug-in process launch.
-  std::vector<std::string> plugin_launches_;
+  // The plug-in path of each plug-in process launch so far.
+  std::vector<std::string> PluginLaunches() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return plugin_launches_;
+  }
   // Plug-in processes are launched on the IO thread.
-  int launches_off_io_ = 0;
+  int LaunchesOffIo() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return launches_off_io_;
+  }
 
  private:
+  // Launches happen on the IO thread, while the test reads them.
+  std::mutex lock_;
+  std::vector<std::string> plugin_launches_;
+  int launches_off_io_ = 0;
+
   IMPLEMENT_REFCOUNTING(PluginTestApp);
 };
 
@@ -369,14 +382,21 @@ TEST_F(PluginProcessTest, EmbedsThatHostNothing) {
     EXPECT_EQ(Eval(browser, std::string("got['") + id + "'].length"), 0) << id;
     EXPECT_FALSE(PluginFrame(browser, id)["ok"].asBool()) << id;
   }
-  for (const std::string& path : g_app->plugin_launches_) EXPECT_NE(path, "other.plugin");
+  for (const std::string& path : g_app->PluginLaunches()) EXPECT_NE(path, "other.plugin");
 }
 
-TEST_F(PluginProcessTest, ADeadPluginProcessIsNoticedAndReplaced) {
-  const size_t launches = g_app->plugin_launches_.size();
+size_t CountInLog(const std::string& text) {
+  const std::string log = ReadFile(g_dir + "/framework.log");
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(PluginProcessTest, ADeadPluginProcessIsReplacedThreeTimesAMinute) {
   const int first = Open("dies.html",
                          "<embed id='tile' type='application/x-test-echo' width='8' height='8'>"
-                         "<script>collect('tile');</script>");
+                         "<script>collect('tile'); var e = document.getElementById('tile');"
+                         "</script>");
   const int second = Open("shares.html",
                           "<embed id='tile' type='application/x-test-echo' width='4' height='4'>"
                           "<script>collect('tile');</script>");
@@ -384,26 +404,95 @@ TEST_F(PluginProcessTest, ADeadPluginProcessIsNoticedAndReplaced) {
   ASSERT_NE(second, 0);
   Received(first, "tile", 2);
   Received(second, "tile", 2);
-  // One process per plug-in, whichever browsers embed it.
-  EXPECT_LE(g_app->plugin_launches_.size(), launches + 1);
+  const bool tiles = !Tiles(first).isNull();
+  const size_t gone_lines = CountInLog("instance(s) ended with it");
 
-  Eval(first, "document.getElementById('tile').postMessage('exit')");
-  EXPECT_TRUE(WaitUntil([] {
-    return ReadFile(g_dir + "/framework.log").find("instance(s) ended with it") !=
-           std::string::npos;
-  }));
-  EXPECT_TRUE(WaitUntil([&] { return !PluginFrame(second, "tile")["ok"].asBool(); }));
+  struct Death {
+    // Run in the first page before its instance dies.
+    const char* before;
+    // The view the first page's new instance gets: the element's size now
+    // (where the engine reports the element's box; else its attributes').
+    int width;
+    int height;
+  };
+  const Death deaths[] = {
+      {"", 8, 8},
+      {"e.style.width = '20px'; e.style.height = '10px'", 20, 10},
+      {"", 20, 10},
+  };
+  unsigned first_count = 2;
+  unsigned second_count = 2;
+  for (const Death& death : deaths) {
+    const int width = tiles ? death.width : 8;
+    const int height = tiles ? death.height : 8;
+    Json::Value view(Json::objectValue);
+    view["width"] = width;
+    view["height"] = height;
+    SCOPED_TRACE(view.toStyledString());
+    if (*death.before && tiles) {
+      Eval(first, death.before);
+      ++first_count;
+      ASSERT_EQ(Received(first, "tile", first_count)[first_count - 1]["view"], view);
+    }
+    const size_t launches = g_app->PluginLaunches().size();
+    Eval(first, "e.postMessage('exit')");
+    // Each page's embed gets a new instance, which loads and echoes again.
+    Json::Value got = Received(first, "tile", first_count + 2);
+    ASSERT_EQ(got.size(), first_count + 2) << got;
+    EXPECT_EQ(got[first_count], Parse("{\"loaded\":\"tile\",\"attributes\":4}"));
+    EXPECT_EQ(got[first_count + 1]["view"], view);
+    got = Received(second, "tile", second_count + 2);
+    EXPECT_EQ(got[second_count]["loaded"], "tile") << got;
+    EXPECT_EQ(got[second_count + 1]["view"], Parse("{\"width\":4,\"height\":4}")) << got;
+    first_count += 2;
+    second_count += 2;
+    Eval(first, "e.postMessage('again')");
+    ++first_count;
+    EXPECT_EQ(Received(first, "tile", first_count)[first_count - 1],
+              Parse("{\"echo\":\"again\"}"));
+    // One new process serves both pages.
+    EXPECT_EQ(g_app->PluginLaunches().size(), launches + 1);
+    EXPECT_EQ(g_app->PluginLaunches().back(), ECHO_PLUGIN_PATH);
+    EXPECT_TRUE(PluginFrame(second, "tile")["ok"].asBool());
+    if (tiles) {
+      // The tile draws the new instance's images, not the dead one's.
+      const Json::Value tile = TileWhen(first, [&](const Json::Value& t) {
+        return t["visible"].asBool() && t["widget"][2] == width;
+      });
+      EXPECT_EQ(tile["flushes"], 1) << tile;
+      Json::Value centre(Json::arrayValue);
+      for (int value : {width / 2, height / 2, 128, 255}) centre.append(value);
+      EXPECT_EQ(tile["centre"], centre) << tile;
+    }
+  }
+  EXPECT_EQ(CountInLog("instance(s) ended with it"), gone_lines + 3);
+  EXPECT_EQ(g_app->LaunchesOffIo(), 0);
+
+  // The fourth death within the minute: the embeds stay without instances.
+  const size_t launches = g_app->PluginLaunches().size();
+  Eval(first, "e.postMessage('exit')");
+  const std::string limit_line = "died 4 times within a minute; its 2 embed(s)";
+  EXPECT_TRUE(WaitUntil([&] { return CountInLog(limit_line) > 0; }));
+  EXPECT_FALSE(PluginFrame(first, "tile")["ok"].asBool());
+  EXPECT_FALSE(PluginFrame(second, "tile")["ok"].asBool());
+  Eval(first, "e.postMessage('unheard')");
+  WaitUntil([] { return false; }, 1);
+  EXPECT_EQ(Eval(first, "got['tile'].length"), Json::Value(static_cast<int>(first_count)));
+  EXPECT_EQ(Eval(second, "got['tile'].length"), Json::Value(static_cast<int>(second_count)));
+  EXPECT_EQ(g_app->PluginLaunches().size(), launches);
+  EXPECT_EQ(CountInLog(limit_line), 1u);
+  if (tiles) {
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(first).size() == 0; }));
+  }
+
   // The browsers live on; a new embed starts a new process.
   EXPECT_EQ(Eval(first, "1 + 1"), 2);
-  const size_t before = g_app->plugin_launches_.size();
   const int third = Open("again.html",
                          "<embed id='tile' type='application/x-test-echo' width='4' height='4'>"
                          "<script>collect('tile');</script>");
   ASSERT_NE(third, 0);
   Received(third, "tile", 2);
-  EXPECT_EQ(g_app->plugin_launches_.size(), before + 1);
-  EXPECT_EQ(g_app->plugin_launches_.back(), ECHO_PLUGIN_PATH);
-  EXPECT_EQ(g_app->launches_off_io_, 0);
+  EXPECT_EQ(g_app->PluginLaunches().size(), launches + 1);
   EXPECT_TRUE(PluginFrame(third, "tile")["ok"].asBool());
 }
 

@@ -250,18 +250,43 @@ void PluginBroker::OnCreate(int connection, const PluginCreateMessage& message) 
   instance.renderer_key = message.key;
   instance.browser_id = message.browser_id;
   instance.element_id = message.element_id;
+  instance.path = path;
+  instance.create = message;
+  instance.create.key = key;
   instance.process = process;
   instance.view_width = message.width;
   instance.view_height = message.height;
   keys_[{connection, message.key}] = key;
-  PluginCreateMessage forward = message;
-  forward.key = key;
-  SendLocked(processes_[process].channel, PluginMessageKind::kCreate, forward);
+  CreateInstanceLocked(key);
+}
+
+void PluginBroker::CreateInstanceLocked(int64_t key) {
+  Instance& instance = instances_[key];
+  auto process = processes_.find(instance.process);
+  if (process == processes_.end()) return;
+  // A restarted instance starts at the element's present size.
+  PluginCreateMessage create = instance.create;
+  create.width = instance.view_width;
+  create.height = instance.view_height;
+  SendLocked(process->second.channel, PluginMessageKind::kCreate, create);
   if (observer_) {
     PluginWatchMessage watch;
     watch.key = key;
-    SendLocked(processes_[process].channel, PluginMessageKind::kWatchFlushes, watch);
+    SendLocked(process->second.channel, PluginMessageKind::kWatchFlushes, watch);
   }
+}
+
+PluginBroker::Instance* PluginBroker::InstanceInLocked(int process, int64_t key) {
+  auto found = instances_.find(key);
+  return found != instances_.end() && found->second.process == process ? &found->second : nullptr;
+}
+
+std::vector<int64_t> PluginBroker::OrphansLocked(const std::string& path) {
+  std::vector<int64_t> keys;
+  for (const auto& entry : instances_) {
+    if (entry.second.process == 0 && entry.second.path == path) keys.push_back(entry.first);
+  }
+  return keys;
 }
 
 void PluginBroker::OnBox(int connection, const PluginBoxMessage& message) {
@@ -285,6 +310,8 @@ void PluginBroker::OnBox(int connection, const PluginBoxMessage& message) {
     instance.view_width = message.width;
     instance.view_height = message.height;
   }
+  instance.box = message;
+  instance.boxed = true;
   if (observer_) observer_->OnBox(key, instance.browser_id, instance.element_id, message);
 }
 
@@ -379,21 +406,21 @@ int PluginBroker::LaunchLocked(const std::string& path) {
   process_by_path_[path] = id;
   // The callbacks wait for lock_, held by our caller, so they see the record.
   process.channel->Start(Channel::Delegate{
-      [this](ChannelFrame frame) { return OnProcessFrame(std::move(frame)); },
+      [this, id](ChannelFrame frame) { return OnProcessFrame(id, std::move(frame)); },
       [this, id](bool /*broken*/) { OnProcessClosed(id); }});
   Log(LOGSEVERITY_INFO, "plug-in process " + std::to_string(child->pid()) + " started for " + path);
   return id;
 }
 
-bool PluginBroker::OnProcessFrame(ChannelFrame frame) {
+bool PluginBroker::OnProcessFrame(int process, ChannelFrame frame) {
   switch (static_cast<PluginMessageKind>(frame.kind)) {
     case PluginMessageKind::kMessage: {
       PluginValueMessage message;
-      return DecodePluginPayload(frame.payload, &message) && OnInstanceMessage(message);
+      return DecodePluginPayload(frame.payload, &message) && OnInstanceMessage(process, message);
     }
     case PluginMessageKind::kCreated: {
       PluginCreatedMessage message;
-      return DecodePluginPayload(frame.payload, &message) && OnCreated(message);
+      return DecodePluginPayload(frame.payload, &message) && OnCreated(process, message);
     }
     case PluginMessageKind::kFrameReply: {
       PluginFrameReplyMessage message;
@@ -401,32 +428,33 @@ bool PluginBroker::OnProcessFrame(ChannelFrame frame) {
     }
     case PluginMessageKind::kFlushed: {
       auto message = std::make_shared<PluginFlushedMessage>();
-      return DecodePluginPayload(frame.payload, message.get()) && OnFlushed(message);
+      return DecodePluginPayload(frame.payload, message.get()) && OnFlushed(process, message);
     }
     default:
       return false;
   }
 }
 
-bool PluginBroker::OnInstanceMessage(const PluginValueMessage& message) {
+bool PluginBroker::OnInstanceMessage(int process, const PluginValueMessage& message) {
   std::lock_guard<std::mutex> guard(lock_);
-  auto instance = instances_.find(message.key);
-  if (instance == instances_.end()) return true;
-  auto connection = connections_.find(instance->second.connection);
+  // Only the process that hosts the instance speaks for it.
+  const Instance* instance = InstanceInLocked(process, message.key);
+  if (!instance) return true;
+  auto connection = connections_.find(instance->connection);
   if (connection == connections_.end()) return true;
   PluginValueMessage forward = message;
-  forward.key = instance->second.renderer_key;
+  forward.key = instance->renderer_key;
   SendLocked(connection->second.channel, PluginMessageKind::kMessage, forward);
   return true;
 }
 
-bool PluginBroker::OnCreated(const PluginCreatedMessage& message) {
+bool PluginBroker::OnCreated(int process, const PluginCreatedMessage& message) {
   std::lock_guard<std::mutex> guard(lock_);
   if (message.ok) return true;
-  auto instance = instances_.find(message.key);
-  if (instance == instances_.end()) return true;
+  const Instance* instance = InstanceInLocked(process, message.key);
+  if (!instance) return true;
   Log(LOGSEVERITY_WARNING,
-      "the plug-in instance of embed \"" + instance->second.element_id + "\" failed to initialise");
+      "the plug-in instance of embed \"" + instance->element_id + "\" failed to initialise");
   ForgetInstanceLocked(message.key);
   return true;
 }
@@ -447,9 +475,11 @@ bool PluginBroker::OnFrameReply(const PluginFrameReplyMessage& message) {
   return true;
 }
 
-bool PluginBroker::OnFlushed(std::shared_ptr<const PluginFlushedMessage> message) {
+bool PluginBroker::OnFlushed(int process, std::shared_ptr<const PluginFlushedMessage> message) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (observer_ && instances_.count(message->key)) observer_->OnFlushed(message->key, message);
+  if (observer_ && InstanceInLocked(process, message->key)) {
+    observer_->OnFlushed(message->key, message);
+  }
   return true;
 }
 
@@ -464,10 +494,13 @@ void PluginBroker::OnProcessClosed(int process) {
     process_by_path_.erase(gone.path);
     closed_.push_back(gone.channel);
     std::vector<int64_t> keys;
-    for (const auto& entry : instances_) {
-      if (entry.second.process == process) keys.push_back(entry.first);
+    for (auto& entry : instances_) {
+      if (entry.second.process != process) continue;
+      keys.push_back(entry.first);
+      entry.second.process = 0;
+      // Its last image is of a dead instance.
+      if (observer_) observer_->OnGone(entry.first);
     }
-    for (int64_t key : keys) ForgetInstanceLocked(key);
     for (auto it = frames_.begin(); it != frames_.end();) {
       if (it->second.process == process) {
         failed.push_back(std::move(it->second));
@@ -479,6 +512,7 @@ void PluginBroker::OnProcessClosed(int process) {
     Log(LOGSEVERITY_ERROR, "the plug-in process " + std::to_string(gone.child->pid()) + " for " +
                                gone.path + " is gone; " + std::to_string(keys.size()) +
                                " instance(s) ended with it");
+    if (!keys.empty()) RestartLaterLocked(gone.path, keys);
     std::shared_ptr<ChildProcess> child = gone.child;
     const bool posted = PostFunction(TID_FILE, [child] {
       const int status = child->Reap(kProcessGrace);
@@ -490,6 +524,46 @@ void PluginBroker::OnProcessClosed(int process) {
   for (PendingFrame& pending : failed) {
     Answer(pending.done, false, "the plug-in process ended", PluginFrameInfo());
   }
+}
+
+void PluginBroker::RestartLaterLocked(const std::string& path, const std::vector<int64_t>& keys) {
+  if (!restarts_.Allow(path, PluginRestartLimit::Clock::now())) {
+    Log(LOGSEVERITY_ERROR, "the plug-in " + path + " died " +
+                               std::to_string(PluginRestartLimit::kRestarts + 1) +
+                               " times within a minute; its " + std::to_string(keys.size()) +
+                               " embed(s) stay without an instance");
+    for (int64_t key : keys) ForgetInstanceLocked(key);
+    return;
+  }
+  // Launches happen on the IO thread; the instances wait without a process.
+  if (!PostFunction(TID_IO, [this, path] { Restart(path); })) {
+    for (int64_t key : keys) ForgetInstanceLocked(key);
+  }
+}
+
+void PluginBroker::Restart(const std::string& path) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!running_) return;
+  const std::vector<int64_t> keys = OrphansLocked(path);
+  if (keys.empty()) return;
+  // A page may have embedded the plug-in again meanwhile, starting it.
+  const int process = ProcessForLocked(path);
+  if (process == 0) {
+    Log(LOGSEVERITY_ERROR, "the plug-in " + path + " could not be started again; " +
+                               std::to_string(keys.size()) + " embed(s) stay without an instance");
+    for (int64_t key : keys) ForgetInstanceLocked(key);
+    return;
+  }
+  for (int64_t key : keys) {
+    Instance& instance = instances_[key];
+    instance.process = process;
+    CreateInstanceLocked(key);
+    if (observer_ && instance.boxed) {
+      observer_->OnBox(key, instance.browser_id, instance.element_id, instance.box);
+    }
+  }
+  Log(LOGSEVERITY_INFO, "plug-in " + path + " started again for " + std::to_string(keys.size()) +
+                            " embed(s)");
 }
 
 // ---- Frames ----

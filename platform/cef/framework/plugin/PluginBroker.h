@@ -2,7 +2,9 @@
 // socket when a page embeds a plug-in; it starts one plug-in process per
 // registered plug-in path (through the child command line and the launch
 // hook, on the IO thread), relays messages between the pages and the
-// instances, and notices when a plug-in process dies. Renderer messages are
+// instances, and notices when a plug-in process dies: the instances of
+// pages still open get a new process (a few times a minute per plug-in),
+// under the same keys, so the embeds keep working. Renderer messages are
 // handled in order on the IO thread, plug-in process messages on their
 // channel's reader thread; all state is behind one lock.
 #pragma once
@@ -20,6 +22,7 @@
 #include "framework/browser/ChildProcess.h"
 #include "framework/plugin/PluginMessages.h"
 #include "framework/plugin/PluginRegistration.h"
+#include "framework/plugin/PluginRestartLimit.h"
 
 namespace cef_framework {
 
@@ -41,7 +44,8 @@ class PluginTileObserver {
   virtual void OnBox(int64_t key, int browser_id, const std::string& element_id,
                      const PluginBoxMessage& box) = 0;
   virtual void OnFlushed(int64_t key, std::shared_ptr<const PluginFlushedMessage> image) = 0;
-  // The instance ended (its page, its process or its Init).
+  // The instance ended (its page, its process or its Init). One restarted
+  // in a new process keeps its key: its box comes again, then its images.
   virtual void OnGone(int64_t key) = 0;
 };
 
@@ -86,10 +90,17 @@ class PluginBroker {
     int64_t renderer_key = 0;
     int browser_id = 0;
     std::string element_id;
+    std::string path;
+    // What a new process needs to create it again, under the broker's key.
+    PluginCreateMessage create;
+    // 0 while its process is being restarted.
     int process = 0;
     // The size the instance was last given.
     int view_width = 0;
     int view_height = 0;
+    // The element's last box, for the observer of a restarted instance.
+    PluginBoxMessage box;
+    bool boxed = false;
   };
   struct PendingFrame {
     int process = 0;
@@ -110,16 +121,27 @@ class PluginBroker {
   void OnDestroy(int connection, int64_t renderer_key);
   void OnBox(int connection, const PluginBoxMessage& message);
 
-  bool OnProcessFrame(ChannelFrame frame);
+  bool OnProcessFrame(int process, ChannelFrame frame);
   void OnProcessClosed(int process);
-  bool OnInstanceMessage(const PluginValueMessage& message);
-  bool OnCreated(const PluginCreatedMessage& message);
+  // IO thread: the instances of `path` left without a process.
+  void Restart(const std::string& path);
+  bool OnInstanceMessage(int process, const PluginValueMessage& message);
+  bool OnCreated(int process, const PluginCreatedMessage& message);
   bool OnFrameReply(const PluginFrameReplyMessage& message);
-  bool OnFlushed(std::shared_ptr<const PluginFlushedMessage> message);
+  bool OnFlushed(int process, std::shared_ptr<const PluginFlushedMessage> message);
 
   // Callers hold lock_.
   int ProcessForLocked(const std::string& path);
   int LaunchLocked(const std::string& path);
+  // Sends the instance's create (and the watch) to its process.
+  void CreateInstanceLocked(int64_t key);
+  // The instance of `key` when it lives in `process`; null otherwise.
+  Instance* InstanceInLocked(int process, int64_t key);
+  // The instances of `path` that wait for a new process.
+  std::vector<int64_t> OrphansLocked(const std::string& path);
+  // After a death: Restart on the IO thread, or, past the limit, the
+  // instances end.
+  void RestartLaterLocked(const std::string& path, const std::vector<int64_t>& keys);
   void DestroyInstanceLocked(int64_t key);
   void ForgetInstanceLocked(int64_t key);
   template <typename Message>
@@ -153,6 +175,7 @@ class PluginBroker {
   // (connection, renderer key) -> key.
   std::map<std::pair<int, int64_t>, int64_t> keys_;
   std::map<int64_t, PendingFrame> frames_;
+  PluginRestartLimit restarts_;
   // Closed channels wait here: a channel may not be destroyed from its own
   // reader thread.
   std::vector<std::shared_ptr<Channel>> closed_;
