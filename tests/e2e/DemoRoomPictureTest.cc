@@ -126,11 +126,16 @@ TEST_F(DemoRoomPictureTest, ScreenshotShowsThePageAndTheProducersFrame) {
   ASSERT_TRUE(window_.Open("http://127.0.0.1:" + std::to_string(port_) + "/?user=" + user, &error))
       << error;
 
+  // Until the tile widget has its element's size and shows a frame of that
+  // size, the picture is of a layout still settling.
   Json::Value tile;
   ASSERT_TRUE(WaitFor(
       [&] {
         tile = Tile();
-        return Frame()["ok"].asBool() && tile["visible"].asBool() && tile["flushes"].asInt() > 0;
+        const Json::Value frame = Frame();
+        const Box widget(tile["widget"]);
+        return frame["ok"].asBool() && tile["visible"].asBool() && tile["flushes"].asInt() > 0 &&
+               frame["width"].asInt() == widget.width && frame["height"].asInt() == widget.height;
       },
       std::chrono::seconds(30)))
       << tile << window_.Console() << window_.Output();

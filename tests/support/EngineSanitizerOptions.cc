@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -39,9 +40,15 @@ __attribute__((no_sanitize("address", "undefined"))) bool RunsAgainstTheEngine()
 }
 
 // Before any test starts a program or the engine starts a web process.
+// What it starts (Vantir, the helper, the engine's web processes) runs
+// against the engine as well: the same options hold there.
 struct PreloadTheRuntimeIntoChildren {
   PreloadTheRuntimeIntoChildren() {
-    if (RunsAgainstTheEngine()) setenv("LD_PRELOAD", VANTIR_ASAN_RUNTIME, 1);
+    if (!RunsAgainstTheEngine()) return;
+    setenv("LD_PRELOAD", VANTIR_ASAN_RUNTIME, 1);
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string with_leaks_off = options && *options ? std::string(options) + ":" : "";
+    setenv("ASAN_OPTIONS", (with_leaks_off + "detect_leaks=0").c_str(), 1);
   }
 } g_preload;
 
