@@ -24,6 +24,11 @@ bool DisplayNamed() {
   }
   return false;
 }
+// Nobody to read the screen out to: GTK's accessibility bridge, which keeps
+// its bus names until exit, stays off. Set while the program loads, since
+// changing the environment races with the font threads GTK starts later.
+[[maybe_unused]] const bool g_no_bridge = IsUnattended() && g_setenv("NO_AT_BRIDGE", "1", FALSE);
+
 }  // namespace
 
 bool OpenNativeDisplay() {
@@ -32,9 +37,6 @@ bool OpenNativeDisplay() {
       LogPlatformError("AppKit", "the display is opened on the main thread only");
       return false;
     }
-    // Nobody to read the screen out to: GTK's accessibility bridge, which
-    // keeps its bus names until exit, stays off.
-    if (IsUnattended()) g_setenv("NO_AT_BRIDGE", "1", FALSE);
     bool open = gtk_init_check(nullptr, nullptr);
     // A display that is there but busy (its queue of new clients full)
     // answers a moment later.
