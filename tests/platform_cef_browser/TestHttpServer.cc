@@ -19,6 +19,7 @@ class Handler : public Poco::Net::HTTPRequestHandler {
     TestHttpServer::Request seen;
     seen.path = request.getURI();
     seen.cookie = request.get("Cookie", "");
+    for (const auto& header : request) seen.headers.emplace_back(header.first, header.second);
     const TestHttpServer::Response answer = server_->Serve(seen);
     response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(answer.status));
     response.setContentType("text/html");

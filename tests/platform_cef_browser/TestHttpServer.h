@@ -24,6 +24,7 @@ class TestHttpServer {
   struct Request {
     std::string path;
     std::string cookie;
+    std::vector<std::pair<std::string, std::string>> headers;
   };
 
   TestHttpServer();

@@ -10,6 +10,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_process_message.h"
+#include "include/cef_scheme.h"
 
 // A page's console message as the browser process got it.
 struct CefBrowserConsoleLine {
@@ -69,6 +70,15 @@ struct CefBrowserEntryTable {
   // For tests, browser process: a module whose renderer application the web
   // processes started from now on build ("" for the program's own).
   void (*set_renderer_module)(const std::string& path);
+
+  // Scheme handler factories, any thread (absent from the model's table).
+  bool (*register_scheme_handler_factory)(const CefString& scheme_name,
+                                          const CefString& domain_name,
+                                          CefSchemeHandlerFactory* factory);
+  bool (*clear_scheme_handler_factories)();
+  // For tests, browser process: the port of the framework's loopback proxy
+  // (0 when it does not run).
+  int (*proxy_port)();
 };
 
 namespace cef_framework {

@@ -20,3 +20,27 @@ class CefSchemeRegistrar : public CefBaseScoped {
   // False for an invalid or already registered name, or unknown option bits.
   virtual bool AddCustomScheme(const CefString& scheme_name, int options) = 0;
 };
+
+class CefBrowser;
+class CefFrame;
+class CefRequest;
+class CefResourceHandler;
+
+// Makes the handlers of one scheme (and domain). IO thread.
+class CefSchemeHandlerFactory : public virtual CefBaseRefCounted {
+ public:
+  // `browser` and `frame` are null for requests of no browser. Null lets the
+  // request go on as if no factory were registered.
+  virtual CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
+                                               CefRefPtr<CefFrame> frame,
+                                               const CefString& scheme_name,
+                                               CefRefPtr<CefRequest> request) = 0;
+};
+
+// Any thread. For "http" and "https" `domain_name` names the host the
+// factory serves (empty: every host); a second registration for the same
+// scheme and domain replaces the first, a null factory removes it. False
+// when the framework is not running.
+bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
+                                     CefRefPtr<CefSchemeHandlerFactory> factory);
+bool CefClearSchemeHandlerFactories();

@@ -98,3 +98,13 @@ bool SetRendererModule(const std::string& module_path) {
 }
 
 }  // namespace cef_testing
+
+namespace cef_testing {
+
+int ProxyPort() {
+  const CefBrowserEntryTable* table = cef_wrapper::BrowserTable();
+  if (!table || table->size < sizeof(CefBrowserEntryTable) || !table->proxy_port) return 0;
+  return table->proxy_port();
+}
+
+}  // namespace cef_testing

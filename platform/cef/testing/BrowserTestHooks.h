@@ -45,4 +45,7 @@ int UnreapedChildren();
 // False for an engine that runs the helper program as its renderer.
 bool SetRendererModule(const std::string& module_path);
 
+// The port of the framework's request proxy on 127.0.0.1; 0 when none runs.
+int ProxyPort();
+
 }  // namespace cef_testing

@@ -106,6 +106,10 @@ const CefBrowserEntryTable kBrowserEntries = {
     // Its renderers are its own helper processes.
     nullptr,
     nullptr,
+    // No scheme handler factories or proxy.
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

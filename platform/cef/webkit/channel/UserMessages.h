@@ -50,6 +50,8 @@ constexpr char kArgv[] = "argv";                           // as
 constexpr char kExtraInfo[] = "extra-info";                // av
 constexpr char kLogFile[] = "log-file";                    // s
 constexpr char kLogSeverity[] = "log-severity";            // i
+// The secret of the request tags ("" when the proxy does not run).
+constexpr char kRequestTagSecret[] = "request-tag-secret";  // s
 }  // namespace web_process
 
 }  // namespace cef_webkit

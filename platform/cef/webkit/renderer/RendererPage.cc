@@ -10,6 +10,7 @@
 #include "channel/UserMessages.h"
 #include "framework/FrameworkLog.h"
 #include "framework/browser/ProcessMessageImpl.h"
+#include "net/RequestTag.h"
 #include "plugin/EmbedElements.h"
 #include "renderer/FocusedNode.h"
 #include "renderer/RendererRuntime.h"
@@ -200,6 +201,7 @@ RendererPage::RendererPage(WebKitWebPage* page, CefRefPtr<CefRenderProcessHandle
                            WebKitScriptWorld* isolated_world)
     : page_(page), handler_(handler), isolated_world_(isolated_world) {
   g_signal_connect(page_, "user-message-received", G_CALLBACK(OnUserMessage), this);
+  g_signal_connect(page_, "send-request", G_CALLBACK(OnSendRequest), this);
 }
 
 RendererPage::~RendererPage() = default;
@@ -481,6 +483,30 @@ void RendererPage::Close() {
   }
   if (started_ && handler_) handler_->OnBrowserDestroyed(this);
   page_ = nullptr;
+}
+
+// ---- Requests ----
+
+gboolean RendererPage::OnSendRequest(WebKitWebPage*, WebKitURIRequest* request,
+                                     WebKitURIResponse*, gpointer self) {
+  auto* page = static_cast<RendererPage*>(self);
+  RendererRuntime* runtime = RendererRuntime::Get();
+  const gchar* uri = webkit_uri_request_get_uri(request);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  if (!runtime || !headers || !uri) return FALSE;
+  // A page's own header of that name never reaches the proxy.
+  soup_message_headers_remove(headers, kRequestTagHeader);
+  // Only plain http goes through the proxy in the clear; anything else would
+  // carry the secret to the site.
+  if (g_ascii_strncasecmp(uri, "http:", 5) != 0 || runtime->tag_secret().empty() ||
+      !page->started_ || page->closed_) {
+    return FALSE;
+  }
+  // The engine does not tell which frame asks: requests are the main frame's.
+  const RequestTag tag{page->browser_id_, page->main_frame_id_};
+  soup_message_headers_replace(headers, kRequestTagHeader,
+                               FormatRequestTag(runtime->tag_secret(), tag).c_str());
+  return FALSE;
 }
 
 // ---- Messages from the program ----

@@ -68,6 +68,8 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   ~RendererPage() override;
 
   static gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer self);
+  static gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
+                                WebKitURIResponse* redirected_response, gpointer self);
 
   void Start(GVariant* parameters);
   void Execute(GVariant* parameters);

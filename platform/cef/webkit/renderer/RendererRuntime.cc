@@ -87,6 +87,7 @@ bool RendererRuntime::Start(WebKitWebExtension* extension, GVariant* data,
   RegisterCustomSchemes(app);
   cef_framework::FrameworkContext::Get().tasks().Start();
   g_runtime = new RendererRuntime(extension, app);
+  g_runtime->tag_secret_ = StringField(data, web_process::kRequestTagSecret);
   CefRefPtr<CefListValue> extra_info;
   if (GVariant* extra = g_variant_lookup_value(data, web_process::kExtraInfo, G_VARIANT_TYPE("av"))) {
     extra_info = ListFromVariant(extra);

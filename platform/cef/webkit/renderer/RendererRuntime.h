@@ -7,6 +7,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <map>
+#include <string>
 
 #include "include/cef_app.h"
 
@@ -23,6 +24,8 @@ class RendererRuntime {
 
   CefRefPtr<RendererPage> FindPage(guint64 page_id);
   WebKitScriptWorld* isolated_world() const { return isolated_world_; }
+  // The secret of the request tags; "" when the program runs no proxy.
+  const std::string& tag_secret() const { return tag_secret_; }
 
  private:
   RendererRuntime(WebKitWebExtension* extension, CefRefPtr<CefApp> app);
@@ -38,6 +41,7 @@ class RendererRuntime {
   WebKitScriptWorld* isolated_world_ = nullptr;
   std::map<guint64, CefRefPtr<RendererPage>> pages_;
   std::map<GObject*, guint64> page_ids_;
+  std::string tag_secret_;
 };
 
 }  // namespace cef_webkit

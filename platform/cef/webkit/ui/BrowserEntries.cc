@@ -2,6 +2,8 @@
 #include "common/BrowserEntryTable.h"
 #include "framework/browser/FunctionTask.h"
 #include "framework/browser/ProcessMessageImpl.h"
+#include "net/LoopbackProxy.h"
+#include "net/SchemeFactories.h"
 #include "renderer/RendererStart.h"
 #include "ui/BrowserList.h"
 #include "ui/HelperProcess.h"
@@ -103,6 +105,23 @@ void SetRendererModule(const std::string& path) {
   cef_webkit::WebProcessLaunch::SetRendererModule(path);
 }
 
+bool RegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
+                                  CefSchemeHandlerFactory* factory) {
+  if (!BrowserList::Get().IsOpen()) return false;
+  return cef_webkit::SchemeFactories::Get().Register(scheme_name.ToString(),
+                                                     domain_name.ToString(), factory);
+}
+
+bool ClearSchemeHandlerFactories() {
+  cef_webkit::SchemeFactories::Get().Clear();
+  return BrowserList::Get().IsOpen();
+}
+
+int ProxyPort() {
+  cef_webkit::LoopbackProxy* proxy = cef_webkit::LoopbackProxy::Get();
+  return proxy ? proxy->port() : 0;
+}
+
 const CefBrowserEntryTable kBrowserEntries = {
     sizeof(CefBrowserEntryTable),
     &CreateProcessMessage,
@@ -120,6 +139,9 @@ const CefBrowserEntryTable kBrowserEntries = {
     &UnreapedChildren,
     &StartWebProcess,
     &SetRendererModule,
+    &RegisterSchemeHandlerFactory,
+    &ClearSchemeHandlerFactories,
+    &ProxyPort,
 };
 
 }  // namespace

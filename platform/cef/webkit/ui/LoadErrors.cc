@@ -3,6 +3,11 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+
+#include "net/LoopbackProxy.h"
+#include "net/ProxyExchange.h"
+
 namespace cef_webkit {
 
 namespace {
@@ -48,6 +53,20 @@ cef_errorcode_t LoadErrorCode(const GError* error) {
     if (error->domain == row.domain() && error->code == row.code) return row.mapped;
   }
   return ERR_FAILED;
+}
+
+cef_errorcode_t ProxyNetworkError(WebKitURIResponse* response) {
+  const gchar* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  // Https answers come from the site itself, which may send any header.
+  if (!uri || !headers || g_ascii_strncasecmp(uri, "http:", 5) != 0 || !LoopbackProxy::Get() ||
+      webkit_uri_response_get_status_code(response) != 502) {
+    return ERR_NONE;
+  }
+  const char* value = soup_message_headers_get_one(headers, kNetworkErrorHeader);
+  if (!value) return ERR_NONE;
+  const int code = std::atoi(value);
+  return code < 0 ? static_cast<cef_errorcode_t>(code) : ERR_NONE;
 }
 
 }  // namespace cef_webkit

@@ -313,7 +313,8 @@ void WebBrowser::HandleLoadFailed(const std::string& uri, GError* error) {
   load_failed_ = true;
   CefRefPtr<CefClient> client = LiveClient();
   CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr;
-  const cef_errorcode_t code = LoadErrorCode(error);
+  const cef_errorcode_t code = proxy_error_ != ERR_NONE ? proxy_error_ : LoadErrorCode(error);
+  proxy_error_ = ERR_NONE;
   const std::string text = error ? error->message : "load failed";
   FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
                       "load of " + uri + " failed: " + text + " (" + std::to_string(code) + ")");
@@ -448,11 +449,25 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
 }
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type, gpointer) {
+                                    WebKitPolicyDecisionType type, gpointer self) {
   // Pop-up windows get no browser of their own yet: they are refused.
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const cef_errorcode_t error =
+        ProxyNetworkError(webkit_response_policy_decision_get_response(response_decision));
+    if (error != ERR_NONE) {
+      // The network failed behind the proxy: the load fails as it would have
+      // without one.
+      if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        static_cast<WebBrowser*>(self)->proxy_error_ = error;
+      }
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
   }
   return FALSE;
 }

@@ -191,6 +191,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   GtkWidget* offscreen_ = nullptr;
   cef_framework::BrowserView* view_ = nullptr;
   bool load_failed_ = false;
+  // The failure the proxy answered for the main document's request.
+  cef_errorcode_t proxy_error_ = ERR_NONE;
   int http_status_ = 0;
   bool renderer_gone_ = false;
   int renderer_pid_ = 0;

@@ -12,6 +12,7 @@
 #include "framework/CommandLineImpl.h"
 #include "framework/FrameworkLog.h"
 #include "framework/ListValueImpl.h"
+#include "net/LoopbackProxy.h"
 #include "plugin/PluginProcesses.h"
 #include "ui/BrowserList.h"
 #include "ui/EngineContext.h"
@@ -97,6 +98,9 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
                         g_variant_new_string(config.log_file.c_str()));
   g_variant_builder_add(&data, "{sv}", web_process::kLogSeverity,
                         g_variant_new_int32(config.log_severity));
+  LoopbackProxy* proxy = LoopbackProxy::Get();
+  g_variant_builder_add(&data, "{sv}", web_process::kRequestTagSecret,
+                        g_variant_new_string(proxy ? proxy->secret().c_str() : ""));
 
   const std::string extensions = DirectoryOf(library) + "/extensions";
   webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
