@@ -1,10 +1,13 @@
 // Frames: every frame's document runs its scripts in a context of its own,
 // with the same frame identifiers on both sides; nesting has a limit.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BrowserTestSupport.h"
 #include "TestClient.h"
+#include "TestHttpServer.h"
 #include "gtest/gtest.h"
 #include "testing/BrowserTestHooks.h"
 
@@ -136,6 +139,40 @@ TEST(FrameLimitTest, AFrameThatHoldsItselfStopsAtTheDepthLimit) {
   // The main frame and eight nested ones.
   EXPECT_EQ(client->browser_->GetFrameCount(), 9u);
   EXPECT_TRUE(client->Has("end:main:200"));
+  EXPECT_TRUE(client->CloseAndWait());
+}
+
+// The iframe element is known in its parent's document; the frame it holds
+// is found there even when its document is of another origin, nested too.
+TEST(CrossOriginFrameTest, EvaluationReachesAFrameOfAnotherOrigin) {
+  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
+  if (!engine || std::strcmp(engine, "webkit") != 0) {
+    GTEST_SKIP() << "the model's pages are all of one origin";
+  }
+  TestHttpServer other_origin;
+  TestHttpServer::Response leaf;
+  leaf.body = "<script>window.ran = 'leaf';</script>";
+  other_origin.Route("/leaf", leaf);
+  TestHttpServer::Response child;
+  child.body = "<script>window.ran = 'child';</script><iframe id=nested src='/leaf'></iframe>";
+  other_origin.Route("/child", child);
+  TestHttpServer main_origin;
+  TestHttpServer::Response page;
+  page.body = "<script>window.ran = 'main';</script><iframe id=same src='/same'></iframe>"
+              "<iframe id=foreign src='" + other_origin.Url("/child") + "'></iframe>";
+  main_origin.Route("/page", page);
+  TestHttpServer::Response same;
+  same.body = "<script>window.ran = 'same';</script>";
+  main_origin.Route("/same", same);
+  CefRefPtr<TestClient> client = TestClient::OpenAndLoad(main_origin.Url("/page"));
+  ASSERT_TRUE(client);
+  const int id = client->id();
+  EXPECT_EQ(Eval(id, "window.ran", "same"), "\"same\"");
+  EXPECT_EQ(Eval(id, "window.ran", "foreign"), "\"child\"");
+  EXPECT_EQ(Eval(id, "location.port", "foreign"),
+            "\"" + other_origin.Url("").substr(other_origin.Url("").rfind(':') + 1) + "\"");
+  EXPECT_EQ(Eval(id, "window.ran", "nested"), "\"leaf\"");
+  EXPECT_EQ(Eval(id, "1", "absent").rfind("<exception>", 0), 0u);
   EXPECT_TRUE(client->CloseAndWait());
 }
 

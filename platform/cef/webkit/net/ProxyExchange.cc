@@ -398,8 +398,19 @@ class Exchange {
     }
     const std::string mime = response_->GetMimeType().ToString();
     if (!has_type && !mime.empty()) out_.set("Content-Type", mime);
+    const int status_code = response_->GetStatus();
+    const bool bodiless = request_->method() == "HEAD" || status_code / 100 == 1 ||
+                          status_code == 204 || status_code == 304;
     const bool exact = !driver && !(handler_ && encoded_) && content_length_ >= 0;
-    if (exact) {
+    if (bodiless) {
+      // No body follows, whatever the headers say: nothing may be framed.
+      if (content_length_ >= 0) {
+        out_.setContentLength64(content_length_);
+      } else {
+        out_.setKeepAlive(false);
+      }
+      driver.reset();
+    } else if (exact) {
       out_.setContentLength64(content_length_);
     } else {
       out_.setChunkedTransferEncoding(true);

@@ -39,13 +39,23 @@ constexpr char kFrameNameScript[] =
     " if (e) return e.hasAttribute('name') ? e.getAttribute('name') : e.id; } catch (x) {}"
     " return window.name; })()";
 
-// Searches every same-origin document for the iframe element with the id in
-// `__vantirElementId`; its frame's id, or 0.
-constexpr char kFindElementFrameScript[] =
-    "(function find(w) { try { var e = w.document.getElementById(__vantirElementId);"
-    " if (e && e.contentWindow) return e.contentWindow.__vantirFrameId || 0;"
-    " for (var i = 0; i < w.frames.length; ++i) { var r = find(w.frames[i]); if (r) return r; }"
-    " } catch (x) {} return 0; })(window)";
+// A frame's place among the page's frames: the index of each window in its
+// parent's frames, from the top down ("" for the top). Windows of other
+// origins still tell their parent, their frames and whether they are the
+// same window, so this holds across origins.
+constexpr char kFramePathScript[] =
+    "(function() { var path = []; var w = window;"
+    " try { while (w !== w.parent) { var p = w.parent, i = 0;"
+    "  while (i < p.length && p[i] !== w) ++i; path.unshift(i); w = p; } }"
+    " catch (x) { return null; } return path.join('/'); })()";
+
+// In a frame's own document: the index among its frames of the window of
+// the iframe element whose id is in `__vantirElementId`, or -1.
+constexpr char kElementFrameIndexScript[] =
+    "(function() { var e = document.getElementById(__vantirElementId);"
+    " if (!e || !e.contentWindow) return -1;"
+    " for (var i = 0; i < window.length; ++i) if (window[i] === e.contentWindow) return i;"
+    " return -1; })()";
 
 // Focus moves or the element with the id in `__vantirElementId` gets it.
 constexpr char kFocusScript[] =
@@ -602,13 +612,52 @@ CefRefPtr<RendererFrame> RendererPage::FrameForElement(const std::string& elemen
 #pragma GCC diagnostic pop
   }
   if (element_id.empty() || !main || !main->engine_frame()) return main;
+  // The element lives in its parent's document, whatever the child's origin:
+  // each frame's own document is searched, and the child found by its place.
+  std::string target;
+  for (const auto& entry : frames_) {
+    const double index = EvaluateIn(entry.second, element_id, kElementFrameIndexScript);
+    if (index < 0) continue;
+    const std::string parent = FramePath(entry.second);
+    if (parent == "-") continue;
+    target = (parent.empty() ? "" : parent + "/") + std::to_string(static_cast<int>(index));
+    break;
+  }
+  if (target.empty()) return nullptr;
+  for (const auto& entry : frames_) {
+    if (FramePath(entry.second) == target) return entry.second;
+  }
+  return nullptr;
+}
+
+double RendererPage::EvaluateIn(CefRefPtr<RendererFrame> frame, const std::string& element_id,
+                                const char* script) {
+  if (!frame->engine_frame()) return -1;
   JSCContext* isolated =
-      webkit_frame_get_js_context_for_script_world(main->engine_frame(), isolated_world_);
-  if (!isolated) return nullptr;
+      webkit_frame_get_js_context_for_script_world(frame->engine_frame(), isolated_world_);
+  if (!isolated) return -1;
   SetGlobalString(isolated, "__vantirElementId", element_id);
-  const auto id = static_cast<int64>(EvaluateNumber(isolated, kFindElementFrameScript));
+  JSCValue* value = jsc_context_evaluate(isolated, script, -1);
+  const double number = value && jsc_value_is_number(value) ? jsc_value_to_double(value) : -1;
+  if (value) g_object_unref(value);
+  jsc_context_clear_exception(isolated);
   g_object_unref(isolated);
-  return id ? FindFrame(id) : nullptr;
+  return number;
+}
+
+std::string RendererPage::FramePath(CefRefPtr<RendererFrame> frame) {
+  if (!frame->engine_frame()) return "-";
+  JSCContext* isolated =
+      webkit_frame_get_js_context_for_script_world(frame->engine_frame(), isolated_world_);
+  if (!isolated) return "-";
+  JSCValue* value = jsc_context_evaluate(isolated, kFramePathScript, -1);
+  char* text = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string path = text ? text : "-";
+  g_free(text);
+  if (value) g_object_unref(value);
+  jsc_context_clear_exception(isolated);
+  g_object_unref(isolated);
+  return path;
 }
 
 void RendererPage::Evaluate(WebKitUserMessage* message) {

@@ -81,8 +81,14 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   CefRefPtr<RendererFrame> FrameFor(WebKitFrame* frame);
   CefRefPtr<RendererFrame> FindFrame(int64 id);
   // The sub-frame of the iframe element with `element_id` in any document
-  // of the page; the main frame for "".
+  // of the page, of any origin; the main frame for "".
   CefRefPtr<RendererFrame> FrameForElement(const std::string& element_id);
+  // `script` as a number in the frame's isolated world, with
+  // `__vantirElementId` set; -1 when it gives none.
+  double EvaluateIn(CefRefPtr<RendererFrame> frame, const std::string& element_id,
+                    const char* script);
+  // The frame's place among the page's frames; "-" when unknown.
+  std::string FramePath(CefRefPtr<RendererFrame> frame);
   void MakeContext(CefRefPtr<RendererFrame> frame);
   void InstallConsoleHook(CefRefPtr<RendererFrame> frame, JSCContext* js);
   void ReleaseContext(CefRefPtr<RendererFrame> frame);

@@ -7,6 +7,7 @@
 #include "framework/FrameworkModule.h"
 #include "include/cef_scheme.h"
 #include "services/CookieStorage.h"
+#include "ui/EngineSwitches.h"
 
 namespace cef_webkit {
 
@@ -82,6 +83,7 @@ EngineContext::EngineContext(const std::string& cache_path) : cache_path_(cache_
   }
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
   ApplyCustomSchemes(web_context_);
+  EngineSwitches::ApplyToContext(EngineSwitches::GlobalLookup(), web_context_);
 }
 
 EngineContext::~EngineContext() {

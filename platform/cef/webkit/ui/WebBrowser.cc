@@ -18,6 +18,7 @@
 #include "framework/browser/ProcessMessageImpl.h"
 #include "ui/BrowserList.h"
 #include "ui/EngineContext.h"
+#include "ui/EngineSwitches.h"
 #include "ui/LoadErrors.h"
 #include "ui/PageDialogs.h"
 
@@ -138,6 +139,7 @@ void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   // The client's pages come from its bundle and script each other's frames;
   // file documents are one origin, as they are to the client's code.
   webkit_settings_set_allow_file_access_from_file_urls(engine_settings, TRUE);
+  EngineSwitches::ApplyToSettings(EngineSwitches::GlobalLookup(), engine_settings);
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                            EngineContext::Get()->web_context(), "settings",
                                            engine_settings, nullptr));
