@@ -589,6 +589,7 @@ void Tunnel(LoopbackProxy* proxy, HTTPServerRequest& in, HTTPServerResponse& out
 
 void PassUpgrade(LoopbackProxy* proxy, HTTPServerRequest& in, HTTPServerResponse& out,
                  const Poco::URI& uri) {
+  FrameworkLog::Write(LOGSEVERITY_INFO, __FILE__, __LINE__, "proxy: upgrade of " + uri.toString());
   const LoopbackProxy::Upstream& upstream = proxy->upstream();
   if (upstream.host.empty()) {
     PipeThrough(proxy, in, out, uri.getHost(), uri.getPort(), RequestHead(in, uri.getPathEtc()),
@@ -620,6 +621,9 @@ void ProxyExchange::handleRequest(HTTPServerRequest& in, HTTPServerResponse& out
     Refuse(out, Poco::Net::HTTPResponse::HTTP_BAD_REQUEST, "bad address " + in.getURI());
     return;
   }
+  // The engine may name a WebSocket's upgrade by its own scheme.
+  const bool upgrade = IsUpgrade(in);
+  if (upgrade && uri.getScheme() == "ws") uri.setScheme("http");
   if (uri.getScheme() != "http" || uri.getHost().empty()) {
     Refuse(out, Poco::Net::HTTPResponse::HTTP_BAD_REQUEST,
            "only absolute http addresses pass: " + in.getURI());
@@ -632,7 +636,7 @@ void ProxyExchange::handleRequest(HTTPServerRequest& in, HTTPServerResponse& out
     return;
   }
   in.erase(kRequestTagHeader);
-  if (IsUpgrade(in)) {
+  if (upgrade) {
     PassUpgrade(proxy_, in, out, uri);
     return;
   }
