@@ -214,8 +214,9 @@ TEST_F(UpdaterTest, SlowServerHoldsTheCallerUntilItAnswers) {
   g_world->server->SetReply(UpdateReply::Complete("0.9.0", "1.0.0"));
   g_world->server->Hold();
   std::atomic<bool> released(false);
+  const size_t before = g_world->server->Targets().size();
   std::thread release([&] {
-    ASSERT_TRUE(g_world->server->WaitForRequests(g_world->server->Targets().size() + 1, 10000));
+    EXPECT_TRUE(g_world->server->WaitForRequests(before + 1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     released = true;
     g_world->server->Release();

@@ -33,9 +33,9 @@ const char kPage[] =
     "};"
     "</script></body></html>";
 
-void SkipWithoutEngine() {
+bool OnWebEngine() {
   const char* engine = getenv("VANTIR_BROWSER_ENGINE");
-  if (!engine || std::string(engine) != "webkit") GTEST_SKIP() << "runs on the web engine";
+  return engine && std::string(engine) == "webkit";
 }
 
 Json::Value Parse(const std::string& text);
@@ -77,7 +77,7 @@ Json::Value Events(ConfiguredVantir& vantir) {
 }
 
 TEST(UpdateCheckTest, ReplyStartsTheUpdaterAndReachesThePageAsEvents) {
-  SkipWithoutEngine();
+  if (!OnWebEngine()) GTEST_SKIP() << "runs on the web engine";
   UpdateServer server;
   server.SetReply(UpdateReply::Complete("0.9.0", "2.1.0"));
   server.SetPage("/room", kPage);
@@ -162,7 +162,7 @@ TEST(UpdateCheckTest, ReplyStartsTheUpdaterAndReachesThePageAsEvents) {
 }
 
 TEST(UpdateCheckTest, ASlowServerDelaysTheFirstWindow) {
-  SkipWithoutEngine();
+  if (!OnWebEngine()) GTEST_SKIP() << "runs on the web engine";
   UpdateServer server;
   server.SetReply("");
   server.Hold();
