@@ -126,7 +126,12 @@ ClientUpdateWrapper::ClientUpdateWrapper()
 ClientUpdateWrapper::~ClientUpdateWrapper() {
   // The watch goes on by itself until the updater has gone, but reports
   // nothing more.
-  if (m_hWatchThread) m_hWatchThread->m_bStopped = true;
+  if (m_hWatchThread) StopWatch(*m_hWatchThread);
+}
+
+void ClientUpdateWrapper::StopWatch(WatchState& watch) {
+  std::lock_guard<std::mutex> guard(watch.m_StopLock);
+  watch.m_bStopped = true;
 }
 
 void ClientUpdateWrapper::CheckUpdate(bool test, std::string pageUrl, bool checkOnly) {
@@ -135,7 +140,7 @@ void ClientUpdateWrapper::CheckUpdate(bool test, std::string pageUrl, bool check
   m_UpdateUrl = test ? ReadConfig("TestURL") + TimeSuffix() : ReadConfig("UpdateURL");
 
   if (!m_hWatchThread || !m_hWatchThread->m_bRunning) {
-    if (m_hWatchThread) m_hWatchThread->m_bStopped = true;
+    if (m_hWatchThread) StopWatch(*m_hWatchThread);
     m_hWatchThread = std::make_shared<WatchState>();
     m_hWatchThread->m_pOwner = this;
     std::thread(CheckUpdaterProcessThread, m_hWatchThread).detach();
@@ -296,6 +301,7 @@ void ClientUpdateWrapper::CheckUpdaterProcessThread(std::shared_ptr<WatchState> 
   while (!watch->m_bStopped && isProcessRunning(kUpdaterProcessName))
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   watch->m_bRunning = false;
+  std::lock_guard<std::mutex> guard(watch->m_StopLock);
   if (watch->m_bStopped) return;
   // The checker and its callback belong to the UI thread; the report goes
   // there and finds out, in turn, whether they are still there.

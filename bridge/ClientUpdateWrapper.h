@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@ class ClientUpdateWrapper {
   // checker that is gone (the updater usually outlives the client, and exit
   // does not wait for the watch).
   struct WatchState {
-    // Set, on the UI thread, when the checker goes.
+    // Set, on the UI thread, when the checker goes; under m_StopLock, which
+    // the watch holds while it posts its report, so that nothing is posted
+    // once the checker (and after it the framework) is gone.
     std::atomic<bool> m_bStopped{false};
+    std::mutex m_StopLock;
     std::atomic<bool> m_bRunning{true};
     // Read on the UI thread only, and only while not stopped.
     ClientUpdateWrapper* m_pOwner = nullptr;
@@ -69,6 +73,7 @@ class ClientUpdateWrapper {
   static void CheckUpdaterProcessThread(std::shared_ptr<WatchState> watch);
   // UI thread: the watch has seen the updater go.
   static void ReportWatchEnd(const std::shared_ptr<WatchState>& watch);
+  static void StopWatch(WatchState& watch);
 
   // The parent window's frame, read on the calling thread before the check
   // thread starts (window state belongs to the main thread).

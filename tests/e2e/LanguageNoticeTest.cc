@@ -18,7 +18,11 @@ using bridge_test::UpdateServer;
 
 const char kPage[] =
     "<!DOCTYPE html><html><body><script>"
-    "window.ask = function (request) { window.cefQuery({request: request}); };"
+    "window.replies = [];"
+    "window.ask = function (request) {"
+    "  window.cefQuery({request: request,"
+    "    onSuccess: function (r) { window.replies.push(r); }});"
+    "};"
     "</script></body></html>";
 
 bool OnWebEngine() {
@@ -79,6 +83,9 @@ TEST_F(EngineServicesTest, NoticesWhileNotKeyAreJournalledAndTheBadgeGoesWithKey
   Open();
   WindowAction("key");
   vantir_->Eval("ask('call:FlashNoActiveWindow while key'), 0");
+  // The engine has made the call once it answers.
+  ASSERT_TRUE(WaitFor([&] { return vantir_->Eval("window.replies.length").asInt() == 1; },
+                      std::chrono::seconds(20)));
   WindowAction("miniaturize");
   vantir_->Eval("ask('call:FlashNoActiveWindow class starts'), 0");
   ASSERT_TRUE(WaitFor(
