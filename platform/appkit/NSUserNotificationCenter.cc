@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "AppKit/NSImage.h"
 #include "AppKit/NSUserNotification.h"
 #include "Foundation/NSString.h"
 #include "PlatformJournal.h"
@@ -28,6 +29,8 @@ void NSUserNotificationCenter::deliverNotification(NSUserNotification* notificat
   entry["title"] = Text(notification->title());
   entry["subtitle"] = Text(notification->subtitle());
   entry["text"] = Text(notification->informativeText());
+  NSImage* image = notification->contentImage();
+  entry["image"] = Text(image != nullptr ? image->name() : nullptr);
   platform::PlatformJournal::Record(entry);
   if (delegate_ != nullptr)
     delegate_->userNotificationCenter_didDeliverNotification(this, notification);

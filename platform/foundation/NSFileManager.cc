@@ -302,6 +302,23 @@ BOOL NSFileManager::moveItemAtPath_toPath_error(NSString* source, NSString* dest
   return result == 0 ? YES : Fail(error, result, "Could not remove the moved", failed);
 }
 
+BOOL NSFileManager::copyItemAtPath_toPath_error(NSString* source, NSString* destination,
+                                                NSError** error) {
+  if (Refused(source, "copyItemAtPath") || Refused(destination, "copyItemAtPath"))
+    return Fail(error, EINVAL, "Could not copy", "");
+  const std::string from = PathOf(source);
+  const std::string to = PathOf(destination);
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return Fail(error, EEXIST, "Could not copy to", to);
+  std::string failed;
+  const int result = CopyTree(from, to, &failed);
+  if (result == 0) return YES;
+  // The destination was absent: whatever is there now is the half-made copy.
+  std::string ignored;
+  if (lstat(to.c_str(), &st) == 0) RemoveTree(to, &ignored);
+  return Fail(error, result, "Could not copy", failed);
+}
+
 BOOL NSFileManager::setAttributes_ofItemAtPath_error(NSDictionary* attributes, NSString* path,
                                                      NSError** error) {
   if (Refused(path, "setAttributes")) return Fail(error, EINVAL, "Could not change", "");

@@ -130,6 +130,36 @@ TEST_F(FileManagerTest, MoveAcrossFileSystemsCopiesTreeLinksAndPermissions) {
   ASSERT_TRUE(files_->removeItemAtPath_error(S(target_template), &error_));
 }
 
+TEST_F(FileManagerTest, CopyKeepsTreeLinksAndPermissionsAndRefusesAnExistingDestination) {
+  const std::string source = In("dwl app");
+  ASSERT_EQ(0, mkdir(source.c_str(), 0750));
+  ASSERT_EQ(0, mkdir((source + "/MacOS").c_str(), 0755));
+  ASSERT_TRUE(WriteFile(source + "/MacOS/tool", "#!/bin/sh\n"));
+  ASSERT_EQ(0, chmod((source + "/MacOS/tool").c_str(), 0751));
+  ASSERT_EQ(0, symlink("MacOS/tool", (source + "/alias").c_str()));
+
+  const std::string copy = In("copy app");
+  ASSERT_TRUE(files_->copyItemAtPath_toPath_error(S(source), S(copy), &error_));
+  EXPECT_EQ("#!/bin/sh\n", ReadFile(copy + "/MacOS/tool"));
+  EXPECT_EQ(0751, ModeOf(copy + "/MacOS/tool"));
+  EXPECT_EQ(0750, ModeOf(copy));
+  EXPECT_TRUE(IsLink(copy + "/alias"));
+  EXPECT_EQ("#!/bin/sh\n", ReadFile(source + "/MacOS/tool"));
+
+  // Onto an existing copy: refused, nothing nested inside it.
+  EXPECT_FALSE(files_->copyItemAtPath_toPath_error(S(source), S(copy), &error_));
+  ASSERT_NE(nil, error_);
+  EXPECT_EQ(NSFileWriteFileExistsError, error_->code());
+  EXPECT_FALSE(files_->fileExistsAtPath(S(copy + "/dwl app")));
+
+  // A copy that fails part-way leaves nothing behind.
+  ASSERT_EQ(0, mkfifo((source + "/pipe").c_str(), 0600));
+  EXPECT_FALSE(files_->copyItemAtPath_toPath_error(S(source), S(In("broken")), &error_));
+  EXPECT_FALSE(files_->fileExistsAtPath(S(In("broken"))));
+  EXPECT_FALSE(files_->copyItemAtPath_toPath_error(S(In("missing")), S(In("none")), &error_));
+  EXPECT_EQ(NSFileNoSuchFileError, error_->code());
+}
+
 TEST_F(FileManagerTest, CreatesFoldersWithExactPermissionsDespiteTheUmask) {
   const mode_t old_mask = umask(077);
   NSDictionary* attributes = NSDictionary::dictionaryWithObject_forKey(

@@ -39,6 +39,10 @@ class NSFileManager : public NSObject {
   // kept) and then removes the source. An existing destination is an error.
   BOOL moveItemAtPath_toPath_error(NSString* source, NSString* destination, NSError** error);
 
+  // Copies a file, link or folder tree (permissions kept; links copied as
+  // links). An existing destination is an error; a failed copy leaves none.
+  BOOL copyItemAtPath_toPath_error(NSString* source, NSString* destination, NSError** error);
+
   // Applies NSFilePosixPermissions to the item (following a final link).
   BOOL setAttributes_ofItemAtPath_error(NSDictionary* attributes, NSString* path, NSError** error);
 };
