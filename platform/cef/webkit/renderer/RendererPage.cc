@@ -1,5 +1,7 @@
 #include "renderer/RendererPage.h"
 
+#include "renderer/PageAudioTap.h"
+
 #include <unistd.h>
 
 #include <json/json.h>
@@ -320,6 +322,7 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
   }
   InstallListeners(entry);
   MakeContext(entry);
+  InstallPageAudioTap(page_, frame);
 }
 
 void RendererPage::MirrorFrame(CefRefPtr<RendererFrame> frame) {
