@@ -19,21 +19,28 @@ struct Packet {
 
 class RecordingHandler : public CefAudioHandler {
  public:
+  // Ids as counted from the first this handler saw: they are unique in the
+  // process, not per browser.
+  int Relative(int id) {
+    if (first_id_ == 0) first_id_ = id;
+    return id - first_id_ + 1;
+  }
+
   void OnAudioStreamStarted(CefRefPtr<CefBrowser>, int id, int channels, ChannelLayout layout,
                             int rate, int frames_per_buffer) override {
-    events.push_back("start " + std::to_string(id) + " " + std::to_string(channels) + " " +
+    events.push_back("start " + std::to_string(Relative(id)) + " " + std::to_string(channels) + " " +
                      std::to_string(layout) + " " + std::to_string(rate) + " " +
                      std::to_string(frames_per_buffer));
     channels_[id] = channels;
   }
   void OnAudioStreamPacket(CefRefPtr<CefBrowser>, int id, const float** data, int frames,
                            int64) override {
-    Packet packet{id, frames, {}};
+    Packet packet{Relative(id), frames, {}};
     for (int c = 0; c < channels_[id]; ++c) packet.planes.emplace_back(data[c], data[c] + frames);
     packets.push_back(packet);
   }
   void OnAudioStreamStopped(CefRefPtr<CefBrowser>, int id) override {
-    events.push_back("stop " + std::to_string(id));
+    events.push_back("stop " + std::to_string(Relative(id)));
   }
 
   std::vector<std::string> events;
@@ -41,6 +48,7 @@ class RecordingHandler : public CefAudioHandler {
 
  private:
   std::map<int, int> channels_;
+  int first_id_ = 0;
   IMPLEMENT_REFCOUNTING(RecordingHandler);
 };
 
@@ -120,6 +128,19 @@ TEST(PageAudioStreamsTest, StreamsOutOfBoundsAreRefusedAndTheirBlocksDropped) {
       EXPECT_TRUE(handler->packets.empty());
     }
   }
+}
+
+TEST(PageAudioStreamsTest, IdsAreUniqueAcrossBrowsers) {
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  PageAudioStreams first;
+  PageAudioStreams second;
+  ASSERT_TRUE(first.Open(handler, nullptr, 1, 48000, 2));
+  ASSERT_TRUE(second.Open(handler, nullptr, 1, 48000, 2));
+  first.CloseAll(handler, nullptr);
+  second.CloseAll(handler, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"start 1 2 3 48000 480", "start 2 2 3 48000 480", "stop 1",
+                                      "stop 2"}),
+            handler->events);
 }
 
 TEST(PageAudioStreamsTest, BadBlocksAndUnknownKeysAreDroppedAndEveryOpenStreamEndsOnce) {

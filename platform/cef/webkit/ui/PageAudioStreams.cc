@@ -13,6 +13,9 @@ using cef_framework::FrameworkLog;
 
 namespace {
 
+// UI thread only, as every use of the streams.
+int g_next_stream_id = 1;
+
 cef_channel_layout_t LayoutFor(int channels) {
   switch (channels) {
     case 1: return CEF_CHANNEL_LAYOUT_MONO;
@@ -39,7 +42,7 @@ bool PageAudioStreams::Open(CefRefPtr<CefAudioHandler> handler, CefRefPtr<CefBro
   }
   Close(handler, browser, key);
   Stream& stream = streams_[key];
-  stream.id = next_id_++;
+  stream.id = g_next_stream_id++;
   stream.sample_rate = sample_rate;
   stream.frames_per_buffer = frames;
   stream.planes.assign(channels, std::vector<float>(frames, 0.0f));

@@ -24,7 +24,9 @@ class PageAudioStreams {
   static int FramesPerBuffer(int sample_rate);
 
   // The page's stream `key` started: refused (false, logged) when its sizes
-  // are out of bounds. A key already open is ended first.
+  // are out of bounds. A key already open is ended first. Stream ids are
+  // unique among all browsers: the engine hears every browser's stream ends
+  // and must never end one stream for another.
   bool Open(CefRefPtr<CefAudioHandler> handler, CefRefPtr<CefBrowser> browser, int key,
             int sample_rate, int channels);
   // `planar` holds the block's channels one after the other, `count` floats
@@ -55,7 +57,6 @@ class PageAudioStreams {
   void End(CefRefPtr<CefAudioHandler> handler, CefRefPtr<CefBrowser> browser, Stream& stream);
 
   std::map<int, Stream> streams_;  // by the page's key
-  int next_id_ = 1;
 };
 
 }  // namespace cef_webkit
