@@ -214,7 +214,8 @@ TEST_F(PageAudioTest, ATonePlayedByThePageReachesTheEngineOnlyWhileRecording) {
   ASSERT_TRUE(WaitFor([&] { return ReadSamples(StreamFile(2)).size() >= 2 * 44100; },
                       std::chrono::seconds(30)))
       << ReadFile(journal_) << AudioLog(home.path());
-  window.Eval("context.close(); 0");
+  // A pause ends the stream.
+  window.Eval("context.suspend(); 0");
   ASSERT_TRUE(WaitFor([&] { return HasEnd(journal_, "stream=2"); }, std::chrono::seconds(20)));
   const std::vector<std::string> pushes = JournalPushes(journal_, "stream=2");
   ASSERT_GT(pushes.size(), 10u);
@@ -229,6 +230,14 @@ TEST_F(PageAudioTest, ATonePlayedByThePageReachesTheEngineOnlyWhileRecording) {
   EXPECT_NEAR(440, tone.frequency, 10);
   EXPECT_NEAR(16383, tone.peak, 400);
 
+  // Playing again is a new stream, which ends when the context closes.
+  window.Eval("context.resume(); 0");
+  ASSERT_TRUE(WaitFor([&] { return ReadSamples(StreamFile(3)).size() >= 2 * 4410; },
+                      std::chrono::seconds(30)))
+      << ReadFile(journal_) << AudioLog(home.path());
+  window.Eval("context.close(); 0");
+  ASSERT_TRUE(WaitFor([&] { return HasEnd(journal_, "stream=3"); }, std::chrono::seconds(20)));
+
   // A media element's tone of 880 Hz at quarter scale: its own stream,
   // ended when the clip ends.
   window.Eval("document.getElementById('clip').play(); 0");
@@ -236,9 +245,9 @@ TEST_F(PageAudioTest, ATonePlayedByThePageReachesTheEngineOnlyWhileRecording) {
   ASSERT_TRUE(WaitFor([&] { return window.Eval("clipState").asString() == "ended"; },
                       std::chrono::seconds(30)))
       << window.Output();
-  ASSERT_TRUE(WaitFor([&] { return HasEnd(journal_, "stream=3"); }, std::chrono::seconds(20)))
+  ASSERT_TRUE(WaitFor([&] { return HasEnd(journal_, "stream=4"); }, std::chrono::seconds(20)))
       << ReadFile(journal_);
-  tone = Analyse(ReadSamples(StreamFile(3)), rate);
+  tone = Analyse(ReadSamples(StreamFile(4)), rate);
   EXPECT_NEAR(880, tone.frequency, 40);
   EXPECT_NEAR(8191, tone.peak, 400);
 
@@ -247,10 +256,10 @@ TEST_F(PageAudioTest, ATonePlayedByThePageReachesTheEngineOnlyWhileRecording) {
   ASSERT_TRUE(WaitFor([&] { return window.Eval("own.state").asString() == "running"; },
                       std::chrono::seconds(20)));
   window.Eval("document.getElementById('routed').play(); 0");
-  ASSERT_TRUE(WaitFor([&] { return ReadSamples(StreamFile(4)).size() >= 44100; },
+  ASSERT_TRUE(WaitFor([&] { return ReadSamples(StreamFile(5)).size() >= 44100; },
                       std::chrono::seconds(30)))
       << ReadFile(journal_) << AudioLog(home.path());
-  tone = Analyse(ReadSamples(StreamFile(4)), rate);
+  tone = Analyse(ReadSamples(StreamFile(5)), rate);
   EXPECT_NEAR(880, tone.frequency, 40);
   EXPECT_NEAR(8191, tone.peak, 400);
   EXPECT_EQ(0, window.Close()) << window.Output();
