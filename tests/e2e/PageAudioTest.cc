@@ -54,6 +54,14 @@ function routeOwn() {
   own = new AudioContext();
   own.createMediaElementSource(document.getElementById('routed')).connect(own.destination);
 }
+var offlineDone = false;
+function renderOffline() {
+  var offline = new OfflineAudioContext(2, 44100, 44100);
+  var oscillator = offline.createOscillator();
+  oscillator.connect(offline.destination);
+  oscillator.start();
+  offline.startRendering().then(function () { offlineDone = true; });
+}
 var clipState = '';
 ['playing', 'ended'].forEach(function (name) {
   document.getElementById('clip').addEventListener(name, function () { clipState = name; });
@@ -208,6 +216,12 @@ TEST_F(PageAudioTest, ATonePlayedByThePageReachesTheEngineOnlyWhileRecording) {
       std::chrono::seconds(20)));
   ASSERT_NE(std::string::npos, answer.find("\"ok\":true")) << answer;
   usleep(200 * 1000);
+
+  // What an offline context renders is not played: it opens no stream, so
+  // the next one is still the second.
+  window.Eval("renderOffline(); 0");
+  ASSERT_TRUE(WaitFor([&] { return window.Eval("offlineDone").asBool(); },
+                      std::chrono::seconds(20)));
 
   // A Web Audio tone of 440 Hz at half scale, as stereo packets of 10 ms.
   window.Eval("startTone(); 0");

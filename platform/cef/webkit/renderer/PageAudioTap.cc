@@ -84,7 +84,8 @@ const char kTapScript[] = R"JS((function (send) {
   }
   AudioNode.prototype.connect = function (target) {
     var result = connect.apply(this, arguments);
-    if (target instanceof AudioDestinationNode) {
+    // Offline contexts render into buffers: nothing is played.
+    if (target instanceof AudioDestinationNode && target.context instanceof Context) {
       connect.call(this, contextTap(target.context).node, arguments[1] || 0);
     }
     return result;
