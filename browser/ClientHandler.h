@@ -99,6 +99,14 @@ class ClientHandler : public CefClient,
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                 CefRefPtr<CefProcessMessage> message) override;
 
+  // CefAudioHandler (ClientHandlerAudio.cc). UI thread.
+  void OnAudioStreamStarted(CefRefPtr<CefBrowser> browser, int audio_stream_id, int channels,
+                            ChannelLayout channel_layout, int sample_rate,
+                            int frames_per_buffer) override;
+  void OnAudioStreamPacket(CefRefPtr<CefBrowser> browser, int audio_stream_id, const float** data,
+                           int frames, int64 pts) override;
+  void OnAudioStreamStopped(CefRefPtr<CefBrowser> browser, int audio_stream_id) override;
+
   // CefDisplayHandler
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        const CefString& url) override;

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth fonts-dejavu-core
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
 )
 missing=()

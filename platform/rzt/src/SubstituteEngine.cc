@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AudioRecord.h"
 #include "Journal.h"
 #include "WideText.h"
 
@@ -54,7 +55,8 @@ void SubstituteEngine::Reserved1() { Journal::Instance().Record("Reserved1"); }
 
 void SubstituteEngine::PushAudio(const int16_t* samples, int sample_count, int rate, int channels,
                                  int stream_id, bool stopped) {
-  // The samples themselves are not kept: only what a test can compare.
+  // The journal tells the call; the samples go to the audio record.
+  if (!stopped) AudioRecord::Instance().Append(stream_id, samples, sample_count);
   char text[160];
   std::snprintf(text, sizeof(text), "stream=%d samples=%d rate=%d channels=%d stopped=%s%s",
                 stream_id, sample_count, rate, channels, Flag(stopped),

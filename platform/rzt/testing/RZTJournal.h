@@ -3,6 +3,7 @@
 #ifndef RZT_TESTING_RZT_JOURNAL_H_
 #define RZT_TESTING_RZT_JOURNAL_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace testing {
 // the operation's name, then its arguments ("SetOption 32").
 std::vector<std::string> JournalLines();
 void ClearJournal();
+
+// The samples pushed for a stream so far (interleaved, as pushed).
+std::vector<int16_t> PushedSamples(int stream_id);
+void ClearPushedSamples();
 
 }  // namespace testing
 }  // namespace rzt

@@ -38,6 +38,9 @@ constexpr char kFrameLoad[] = "vantir.frame-load";
 // (s title): the main document loaded with this title; the engine may tell
 // its title later than its load's end
 constexpr char kTitle[] = "vantir.title";
+// (s "open" | "data" | "close", i stream key, i sample rate, i channels,
+// ay the block's float planes one after the other): the page's audio
+constexpr char kAudio[] = "vantir.audio";
 
 }  // namespace messages
 

@@ -1,5 +1,7 @@
 #include "renderer/RendererPage.h"
 
+#include "renderer/PageAudioTap.h"
+
 #include <unistd.h>
 
 #include <json/json.h>
@@ -332,6 +334,7 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
   }
   InstallListeners(entry);
   MakeContext(entry);
+  InstallPageAudioTap(page_, frame);
 }
 
 void RendererPage::MirrorFrame(CefRefPtr<RendererFrame> frame) {

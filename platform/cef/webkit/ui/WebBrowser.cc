@@ -140,10 +140,13 @@ void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   // file documents are one origin, as they are to the client's code.
   webkit_settings_set_allow_file_access_from_file_urls(engine_settings, TRUE);
   EngineSwitches::ApplyToSettings(EngineSwitches::GlobalLookup(), engine_settings);
+  WebKitWebsitePolicies* policies = AutoplayPolicies();
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                            EngineContext::Get()->web_context(), "settings",
-                                           engine_settings, nullptr));
+                                           engine_settings, policies ? "website-policies" : nullptr,
+                                           policies, nullptr));
   g_object_unref(engine_settings);
+  if (policies) g_object_unref(policies);
   g_object_ref_sink(web_view_);
   overlay_ = gtk_overlay_new();
   g_object_ref_sink(overlay_);
@@ -291,6 +294,7 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
     case WEBKIT_LOAD_REDIRECTED:
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      EndPageAudio();
       DropSubFrames();
       if (const gchar* uri = webkit_web_view_get_uri(web_view_)) {
         main_frame->SetUrl(uri);
@@ -387,6 +391,7 @@ void WebBrowser::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTermination
   auto* browser = static_cast<WebBrowser*>(self);
   CefRefPtr<WebBrowser> keep(browser);
   browser->renderer_gone_ = true;
+  browser->EndPageAudio();
   FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
                       "web process of browser " + std::to_string(browser->id_) +
                           " ended (reason " + std::to_string(reason) + ")");
@@ -431,6 +436,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       {messages::kFocusedFrame, "(x)", &WebBrowser::OnPageFocusedFrame},
       {messages::kFrameLoad, "(xb)", &WebBrowser::OnPageFrameLoad},
       {messages::kTitle, "(s)", &WebBrowser::OnPageTitle},
+      {messages::kAudio, "(siiiay)", &WebBrowser::OnPageAudio},
   };
   if (name == messages::kReady) {
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
@@ -732,6 +738,7 @@ void WebBrowser::FinishClose() {
     client = client_;
   }
   if (client) {
+    EndPageAudio();
     if (CefRefPtr<CefLifeSpanHandler> handler = client->GetLifeSpanHandler()) {
       handler->OnBeforeClose(this);
     }

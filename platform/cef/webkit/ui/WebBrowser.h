@@ -17,6 +17,7 @@
 #include "framework/LiveObject.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "ui/PageAudioStreams.h"
 #include "ui/WebFrame.h"
 
 namespace cef_framework {
@@ -159,6 +160,14 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void DropSubFrames();
   CefRefPtr<WebFrame> FindFrame(int64 id);
 
+  // Page audio (WebBrowserAudio.cc, UI thread).
+  void OnPageAudio(GVariant* parameters);
+  // Ends every open stream of the page: it went or is going away.
+  void EndPageAudio();
+  // The view's construction property that lets pages play without a
+  // gesture when the command line asks for it; null otherwise.
+  static WebKitWebsitePolicies* AutoplayPolicies();
+
   // Closing (UI thread).
   void StartClose(bool force);
   void FinishClose();
@@ -201,6 +210,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // sub-frames' documents end with them.
   std::map<std::string, int> document_statuses_;
   std::deque<std::string> status_order_;
+  PageAudioStreams audio_;
 
   IMPLEMENT_REFCOUNTING(WebBrowser);
   DISALLOW_COPY_AND_ASSIGN(WebBrowser);
