@@ -90,6 +90,10 @@ class OffScreenTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return window_->Eval("document.readyState") == "complete"; },
                         std::chrono::seconds(30)))
         << window_->Output();
+    // A user acts on what the view shows.
+    int x = 0, y = 0;
+    ASSERT_TRUE(WaitFor([&] { return RedBlockShown(&x, &y, &shown_); }, std::chrono::seconds(30)))
+        << shown_ << "\n" << window_->Output();
   }
   void TearDown() override {
     if (window_) {
@@ -120,13 +124,13 @@ class OffScreenTest : public ::testing::Test {
   TempDir home_;
   std::unique_ptr<rzt_test::DemoRoomProcess> room_;
   std::unique_ptr<RoomWindow> window_;
+  std::string shown_;
 };
 
 TEST_F(OffScreenTest, ScreenshotShowsTheRenderedPageColoursInPlace) {
   int x = 0, y = 0;
   std::string file;
-  ASSERT_TRUE(WaitFor([&] { return RedBlockShown(&x, &y, &file); }, std::chrono::seconds(30)))
-      << file << "\n" << window_->Output();
+  ASSERT_TRUE(RedBlockShown(&x, &y, &file)) << file;
   Picture picture(file);
   // The red block's top left is the page's origin: the others follow at
   // their CSS places, one window pixel per CSS pixel.
