@@ -28,6 +28,8 @@ struct Colour {
 constexpr Colour kRed = {255, 0, 0};
 constexpr Colour kBlue = {0, 0, 255};
 constexpr Colour kGreen = {0, 128, 0};
+// The option list's chosen row.
+constexpr Colour kChosenRow = {51, 102, 204};
 
 class Picture {
  public:
@@ -61,16 +63,20 @@ const char kPage[] = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>osr room</title>
 <style>
 body { margin: 0; background: #fff; }
-div, button, input { position: absolute; margin: 0; border: 0; padding: 0; }
+div, button, input, select { position: absolute; margin: 0; border: 0; padding: 0; }
 #red { left: 0; top: 0; width: 200px; height: 100px; background: rgb(255,0,0); }
 #blue { left: 200px; top: 0; width: 200px; height: 100px; background: rgb(0,0,255); }
 #green { left: 0; top: 100px; width: 400px; height: 50px; background: rgb(0,128,0); }
 #press { left: 50px; top: 200px; width: 100px; height: 50px; }
 #field { left: 50px; top: 300px; width: 200px; height: 30px; border: 1px solid #000; }
+#pick { left: 50px; top: 400px; width: 150px; height: 24px; }
 </style></head><body>
 <div id="red"></div><div id="blue"></div><div id="green"></div>
 <button id="press" onclick="window.clicks = (window.clicks || 0) + 1">press</button>
 <input id="field">
+<select id="pick" onchange="window.chosen = this.value">
+<option value="a">A</option><option value="b">B</option><option value="c">C</option>
+</select>
 </body></html>
 )";
 
@@ -190,6 +196,32 @@ TEST_F(OffScreenTest, TypedTextLandsInThePagesInput) {
       [&] { return window_->Eval("document.getElementById('field').value") == "Hello room"; },
       std::chrono::seconds(10)))
       << window_->Eval("document.getElementById('field').value") << window_->Output();
+}
+
+TEST_F(OffScreenTest, SelectListShowsAsPopupAndAChosenOptionChangesThePage) {
+  Click(100, 412);
+  int x = 0, y = 0;
+  std::string file;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        file = window_->Screenshot();
+        return !file.empty() && Picture(file).Find(kChosenRow, &x, &y);
+      },
+      std::chrono::seconds(10)))
+      << file << window_->Output();
+  int red_x = 0, red_y = 0;
+  ASSERT_TRUE(Picture(file).Find(kRed, &red_x, &red_y));
+  // The list opens under the select, its first (chosen) row first, inside
+  // a one-pixel border.
+  EXPECT_NEAR(424, y - red_y, 1) << file;
+  EXPECT_NEAR(50, x - red_x, 1) << file;
+
+  // Rows are 20 pixels high: the second is "b".
+  Click(100, 424 + 20 + 10);
+  EXPECT_TRUE(WaitFor([&] { return window_->Eval("window.chosen || ''") == "b"; },
+                      std::chrono::seconds(10)))
+      << window_->Output();
+  EXPECT_EQ("b", window_->Eval("document.getElementById('pick').value").asString());
 }
 
 }  // namespace

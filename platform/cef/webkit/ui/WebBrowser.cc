@@ -1046,6 +1046,11 @@ void WebBrowser::NotifyScreenInfoChanged() {
 }
 
 void WebBrowser::Invalidate(cef_paint_element_type_t type) {
+  // On the UI thread at once: a view paint asks for the popup inside its call.
+  if (OnThread(TID_UI)) {
+    if (windowless_) windowless_->Invalidate(type);
+    return;
+  }
   WithWindowless([type](WindowlessView* view) { view->Invalidate(type); });
 }
 

@@ -95,10 +95,12 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
       offscreen_(offscreen),
       overlay_(overlay),
       handler_(std::move(handler)),
-      damage_(cairo_region_create()) {
+      damage_(cairo_region_create()),
+      popup_(browser.get(), &WindowlessView::HandlerOf, this) {
   if (frame_rate < 1) frame_rate = kDefaultFrameRate;
   frame_rate = std::min(frame_rate, kMaxFrameRate);
   g_signal_connect(offscreen_, "damage-event", G_CALLBACK(OnDamage), this);
+  g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(OnShowOptionMenu), this);
   timer_ = g_timeout_add(static_cast<guint>(1000 / frame_rate), &WindowlessView::OnFrame, this);
   Resize();
 }
@@ -106,7 +108,19 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
 WindowlessView::~WindowlessView() {
   if (timer_ != 0) g_source_remove(timer_);
   g_signal_handlers_disconnect_by_data(offscreen_, this);
+  g_signal_handlers_disconnect_by_data(web_view_, this);
   cairo_region_destroy(damage_);
+}
+
+CefRefPtr<CefRenderHandler> WindowlessView::HandlerOf(void* self) {
+  return static_cast<WindowlessView*>(self)->handler_();
+}
+
+gboolean WindowlessView::OnShowOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*,
+                                          GdkRectangle* rectangle, gpointer self) {
+  auto* view = static_cast<WindowlessView*>(self);
+  view->popup_.Open(menu, *rectangle, view->scale_);
+  return TRUE;
 }
 
 void WindowlessView::Resize() {
@@ -150,6 +164,7 @@ void WindowlessView::Resize() {
 
 void WindowlessView::Invalidate(cef_paint_element_type_t type) {
   if (type == PET_VIEW) full_paint_ = true;
+  if (type == PET_POPUP) popup_.Paint();
 }
 
 void WindowlessView::SetHidden(bool hidden) {
@@ -261,6 +276,7 @@ void WindowlessView::Key(const CefKeyEvent& key) {
 void WindowlessView::MouseClick(const CefMouseEvent& mouse, cef_mouse_button_type_t button,
                                 bool up, int click_count) {
   if (gtk_widget_get_window(GTK_WIDGET(web_view_)) == nullptr) return;
+  if (button == MBT_LEFT && popup_.Click(mouse.x, mouse.y, up)) return;
   static const guint kButtons[] = {1, 2, 3};
   const int index = std::clamp(static_cast<int>(button), 0, 2);
   GdkEventType type = up ? GDK_BUTTON_RELEASE : GDK_BUTTON_PRESS;

@@ -14,6 +14,7 @@
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
+#include "ui/WindowlessPopup.h"
 
 namespace cef_webkit {
 
@@ -46,6 +47,9 @@ class WindowlessView {
  private:
   static gboolean OnFrame(gpointer self);
   static gboolean OnDamage(GtkWidget* widget, GdkEventExpose* event, gpointer self);
+  static gboolean OnShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent* event,
+                                   GdkRectangle* rectangle, gpointer self);
+  static CefRefPtr<CefRenderHandler> HandlerOf(void* self);
   void Paint();
   GdkEvent* NewEvent(GdkEventType type) const;
   double DeviceX(int x) const { return x * static_cast<double>(scale_); }
@@ -65,6 +69,7 @@ class WindowlessView {
   bool full_paint_ = true;
   cairo_region_t* damage_;
   std::vector<unsigned char> pixels_;
+  WindowlessPopup popup_;
 };
 
 // The GDK key value of a framework key event: named keys by their native key
