@@ -77,6 +77,13 @@ div, button, input, select { position: absolute; margin: 0; border: 0; padding: 
 <select id="pick" onchange="window.chosen = this.value">
 <option value="a">A</option><option value="b">B</option><option value="c">C</option>
 </select>
+<script>
+window.composition = [];
+for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) {
+  document.getElementById('field').addEventListener(type,
+      (event) => window.composition.push(type + ':' + event.data));
+}
+</script>
 </body></html>
 )";
 
@@ -196,6 +203,47 @@ TEST_F(OffScreenTest, TypedTextLandsInThePagesInput) {
       [&] { return window_->Eval("document.getElementById('field').value") == "Hello room"; },
       std::chrono::seconds(10)))
       << window_->Eval("document.getElementById('field').value") << window_->Output();
+}
+
+// GTK's own input method composes a character from its code: Ctrl+Shift+U,
+// the digits (marked text), then the space that commits it.
+TEST_F(OffScreenTest, TextComposedByTheInputMethodLandsWithCompositionEvents) {
+  Click(100, 315);
+  ASSERT_TRUE(WaitFor([&] { return window_->Eval("document.activeElement.id") == "field"; },
+                      std::chrono::seconds(10)));
+  // The digits are typed with Control and Shift still held; the space
+  // commits.
+  const struct {
+    int code;
+    const char* characters;
+  } kKeys[] = {{32, "U"}, {14, "e"}, {25, "9"}, {49, " "}};
+  for (const auto& entry : kKeys) {
+    Json::Value key;
+    key["cmd"] = "osr_key";
+    key["key_code"] = entry.code;
+    key["characters"] = entry.characters;
+    key["modifiers"] = 0x20000 | 0x40000;
+    ASSERT_TRUE(Ask(key)["ok"].asBool());
+    key["action"] = "up";
+    ASSERT_TRUE(Ask(key)["ok"].asBool());
+    if (entry.code == 25) {
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            return window_->Eval("window.composition.join(',')").asString().find(
+                       "compositionupdate:ue9") != std::string::npos;
+          },
+          std::chrono::seconds(10)))
+          << window_->Eval("window.composition.join(',')");
+    }
+  }
+  EXPECT_TRUE(WaitFor(
+      [&] { return window_->Eval("document.getElementById('field').value") == "\u00e9"; },
+      std::chrono::seconds(10)))
+      << window_->Eval("document.getElementById('field').value")
+      << window_->Eval("window.composition.join(',')");
+  const std::string events = window_->Eval("window.composition.join(',')").asString();
+  EXPECT_EQ(0u, events.find("compositionstart:")) << events;
+  EXPECT_NE(std::string::npos, events.find("compositionend:\u00e9")) << events;
 }
 
 TEST_F(OffScreenTest, SelectListShowsAsPopupAndAChosenOptionChangesThePage) {

@@ -1,7 +1,8 @@
 // The text input of a view: the input context hands a view's key events to
-// the input method, which calls back into the context's client with
-// inserted or marked text. Without a composing input method a key whose
-// characters are text inserts them; other keys insert nothing.
+// the input method (GTK's own, the simple context: compose sequences and
+// Ctrl+Shift+U code entry), which calls back into the context's client with
+// inserted or marked text. Keys the input method leaves alone insert their
+// characters when these are text; other keys insert nothing.
 #pragma once
 
 #include <string>
@@ -40,5 +41,9 @@ class NSTextInputContext : public NSObject {
   BOOL handleEvent(NSEvent* event);
 
  private:
+  static void OnCommit(void* im, const char* text, void* self);
+  static void OnPreeditChanged(void* im, void* self);
+
   NSTextInputClient* client_ = nullptr;
+  void* im_ = nullptr;  // GtkIMContext*
 };

@@ -1080,4 +1080,25 @@ void WebBrowser::ImeCommitText(const CefString& text, const CefRange&, int) {
   WithWindowless([utf8](WindowlessView* view) { view->CommitText(utf8); });
 }
 
+void WebBrowser::ImeSetComposition(const CefString& text,
+                                   const std::vector<CefCompositionUnderline>&, const CefRange&,
+                                   const CefRange& selection_range) {
+  const std::string utf8 = text.ToString();
+  // The caret sits at the selection's end, or after the text without one.
+  const std::u16string units = text.ToString16();
+  unsigned cursor = selection_range.to == UINT32_MAX
+                        ? static_cast<unsigned>(g_utf8_strlen(utf8.c_str(), -1))
+                        : selection_range.to;
+  if (cursor > units.size()) cursor = static_cast<unsigned>(units.size());
+  WithWindowless([utf8, cursor](WindowlessView* view) { view->SetComposition(utf8, cursor); });
+}
+
+void WebBrowser::ImeFinishComposingText(bool) {
+  WithWindowless([](WindowlessView* view) { view->FinishComposition(); });
+}
+
+void WebBrowser::ImeCancelComposition() {
+  WithWindowless([](WindowlessView* view) { view->CancelComposition(); });
+}
+
 }  // namespace cef_webkit

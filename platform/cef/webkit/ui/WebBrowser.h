@@ -91,6 +91,12 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SendFocusEvent(bool setFocus) override;
   void ImeCommitText(const CefString& text, const CefRange& replacement_range,
                      int relative_cursor_pos) override;
+  void ImeSetComposition(const CefString& text,
+                         const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range,
+                         const CefRange& selection_range) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,

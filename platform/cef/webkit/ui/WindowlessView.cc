@@ -96,7 +96,11 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
       overlay_(overlay),
       handler_(std::move(handler)),
       damage_(cairo_region_create()),
-      popup_(browser.get(), &WindowlessView::HandlerOf, this) {
+      popup_(browser.get(), &WindowlessView::HandlerOf, this),
+      ime_([this](int x, int y, int width, int height) { ReportCaret(x, y, width, height); }) {
+  // The host's compositions reach the page through the engine's own
+  // input-method interface.
+  webkit_web_view_set_input_method_context(web_view_, ime_.context());
   if (frame_rate < 1) frame_rate = kDefaultFrameRate;
   frame_rate = std::min(frame_rate, kMaxFrameRate);
   g_signal_connect(offscreen_, "damage-event", G_CALLBACK(OnDamage), this);
@@ -109,8 +113,26 @@ WindowlessView::~WindowlessView() {
   if (timer_ != 0) g_source_remove(timer_);
   g_signal_handlers_disconnect_by_data(offscreen_, this);
   g_signal_handlers_disconnect_by_data(web_view_, this);
+  webkit_web_view_set_input_method_context(web_view_, nullptr);
   cairo_region_destroy(damage_);
 }
+
+void WindowlessView::ReportCaret(int x, int y, int width, int height) {
+  CefRefPtr<CefRenderHandler> handler = handler_();
+  if (!handler || scale_ <= 0) return;
+  // The engine gives the caret's box: it bounds the composed characters.
+  const CefRect bound(static_cast<int>(x / scale_), static_cast<int>(y / scale_),
+                      static_cast<int>(width / scale_), static_cast<int>(height / scale_));
+  handler->OnImeCompositionRangeChanged(browser_, CefRange(0, 0), {bound});
+}
+
+void WindowlessView::SetComposition(const std::string& text, unsigned cursor) {
+  ime_.SetComposition(text, cursor);
+}
+
+void WindowlessView::FinishComposition() { ime_.Finish(); }
+
+void WindowlessView::CancelComposition() { ime_.Cancel(); }
 
 CefRefPtr<CefRenderHandler> WindowlessView::HandlerOf(void* self) {
   return static_cast<WindowlessView*>(self)->handler_();
@@ -337,9 +359,6 @@ void WindowlessView::Wheel(const CefMouseEvent& mouse, int delta_x, int delta_y)
   gdk_event_free(event);
 }
 
-void WindowlessView::CommitText(const std::string& text) {
-  if (text.empty()) return;
-  webkit_web_view_execute_editing_command_with_argument(web_view_, "InsertText", text.c_str());
-}
+void WindowlessView::CommitText(const std::string& text) { ime_.Commit(text); }
 
 }  // namespace cef_webkit

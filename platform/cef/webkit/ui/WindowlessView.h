@@ -14,6 +14,7 @@
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
+#include "ui/WindowlessInputMethod.h"
 #include "ui/WindowlessPopup.h"
 
 namespace cef_webkit {
@@ -39,6 +40,9 @@ class WindowlessView {
   void MouseMove(const CefMouseEvent& event, bool leave);
   void Wheel(const CefMouseEvent& event, int delta_x, int delta_y);
   void CommitText(const std::string& text);
+  void SetComposition(const std::string& text, unsigned cursor);
+  void FinishComposition();
+  void CancelComposition();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -50,6 +54,7 @@ class WindowlessView {
   static gboolean OnShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent* event,
                                    GdkRectangle* rectangle, gpointer self);
   static CefRefPtr<CefRenderHandler> HandlerOf(void* self);
+  void ReportCaret(int x, int y, int width, int height);
   void Paint();
   GdkEvent* NewEvent(GdkEventType type) const;
   double DeviceX(int x) const { return x * static_cast<double>(scale_); }
@@ -70,6 +75,7 @@ class WindowlessView {
   cairo_region_t* damage_;
   std::vector<unsigned char> pixels_;
   WindowlessPopup popup_;
+  WindowlessInputMethod ime_;
 };
 
 // The GDK key value of a framework key event: named keys by their native key
