@@ -129,7 +129,7 @@ void MainContextImpl::PopulateBrowserSettings(CefBrowserSettings* settings) {
 void MainContextImpl::PopulateOsrSettings(OsrRendererSettings* settings) {
   settings->show_update_rect = command_line_->HasSwitch(switches::kShowUpdateRect);
   settings->external_begin_frame_enabled = external_begin_frame_enabled_;
-  settings->begin_frame_rate = windowless_frame_rate_;
+  settings->frame_rate = windowless_frame_rate_;
   if (browser_background_color_ != 0) settings->background_color = browser_background_color_;
 }
 

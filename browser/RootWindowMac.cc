@@ -12,6 +12,7 @@
 #include "AppKit/NSTextField.h"
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
+#include "BrowserWindowOsrMac.h"
 #include "BrowserWindowStdMac.h"
 #include "ConfigParserWrapper.h"
 #include "ProductTitle.h"
@@ -127,9 +128,16 @@ void RootWindowMac::Init(RootWindow::Delegate* delegate, const RootWindowConfig&
 }
 
 void RootWindowMac::CreateBrowserWindow(const std::string& startup_url) {
-  // The off-screen view is not part of this program yet; such windows get
-  // the windowed view.
-  if (with_osr_) LOG(WARNING) << "off-screen rendering unavailable, using a windowed browser";
+  if (with_osr_) {
+    OsrRendererSettings settings;
+    settings.show_update_rect = false;
+    settings.background_color = 0xFFFFFFFF;
+    settings.external_begin_frame_enabled = false;
+    settings.frame_rate = 0;
+    if (MainContext::Get()) MainContext::Get()->PopulateOsrSettings(&settings);
+    browser_window_.reset(new BrowserWindowOsrMac(this, startup_url, settings));
+    return;
+  }
   browser_window_.reset(new BrowserWindowStdMac(this, startup_url));
 }
 

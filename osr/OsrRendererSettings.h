@@ -1,4 +1,5 @@
-// Options of the off-screen renderer.
+// Options of the off-screen renderer, copied whole; the main context fills
+// them before the view is built.
 #pragma once
 
 #include "include/internal/cef_types.h"
@@ -8,16 +9,16 @@ namespace client {
 struct OsrRendererSettings {
   OsrRendererSettings()
       : show_update_rect(false),
-        background_color(0),
-        shared_texture_enabled(false),
+        background_color(0xFFFFFFFF),
         external_begin_frame_enabled(false),
-        begin_frame_rate(0) {}
+        frame_rate(0) {}
 
+  // Outline the last update rectangle.
   bool show_update_rect;
+  // ARGB; an alpha of 0 makes the renderer transparent.
   cef_color_t background_color;
-  bool shared_texture_enabled;
   bool external_begin_frame_enabled;
-  int begin_frame_rate;
+  int frame_rate;
 };
 
 }  // namespace client

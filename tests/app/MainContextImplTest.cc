@@ -58,7 +58,7 @@ TEST_P(MainContextImplTest, ReadsItsSwitches) {
   osr.background_color = 0x12345678;
   context.PopulateOsrSettings(&osr);
   EXPECT_EQ(c.browser_color ? c.browser_color : 0x12345678u, osr.background_color);
-  EXPECT_EQ(c.frame_rate, osr.begin_frame_rate);
+  EXPECT_EQ(c.frame_rate, osr.frame_rate);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,9 @@ RoomWindow::RoomWindow(const std::string& home)
 }
 
 bool RoomWindow::Open(const std::string& room_url, std::string* error) {
-  if (!process_.Start({RoomLaunch(room_url)})) {
+  std::vector<std::string> arguments = arguments_;
+  arguments.push_back(RoomLaunch(room_url));
+  if (!process_.Start(arguments)) {
     *error = "the program did not start";
     return false;
   }

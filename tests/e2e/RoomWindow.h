@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
@@ -15,6 +16,8 @@ class RoomWindow {
  public:
   explicit RoomWindow(const std::string& home);
 
+  // A switch the program starts with, before the launch.
+  void AddArgument(const std::string& argument) { arguments_.push_back(argument); }
   // Starts the program with a launch into `room_url` and waits for its
   // window's browser; false with the reason otherwise.
   bool Open(const std::string& room_url, std::string* error);
@@ -40,6 +43,7 @@ class RoomWindow {
   ControlClient control_;
   int window_ = 0;
   int browser_ = 0;
+  std::vector<std::string> arguments_;
 };
 
 // "vantir://open?..." for a room at `room_url` with a test token.

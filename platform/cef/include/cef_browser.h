@@ -10,6 +10,7 @@
 #include "include/cef_process_message.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
+#include "include/internal/cef_types_osr.h"
 #include "include/internal/cef_window_info.h"
 
 class CefBrowserHost;
@@ -93,4 +94,30 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                                     const CefSize& max_size) = 0;
   // The extension this browser hosts; null for an ordinary page.
   virtual CefRefPtr<CefExtension> GetExtension() = 0;
+
+  // Windowless browsers (any thread; the work runs on the UI thread). A
+  // windowed browser ignores them.
+  // The view's size or scale factor changed: the render handler is asked again.
+  virtual void WasResized() {}
+  virtual void NotifyScreenInfoChanged() {}
+  // Paints the whole element again.
+  virtual void Invalidate(cef_paint_element_type_t /*type*/) {}
+  virtual void SendKeyEvent(const CefKeyEvent& /*event*/) {}
+  virtual void SendMouseClickEvent(const CefMouseEvent& /*event*/,
+                                   cef_mouse_button_type_t /*type*/, bool /*mouseUp*/,
+                                   int /*clickCount*/) {}
+  virtual void SendMouseMoveEvent(const CefMouseEvent& /*event*/, bool /*mouseLeave*/) {}
+  virtual void SendMouseWheelEvent(const CefMouseEvent& /*event*/, int /*deltaX*/,
+                                   int /*deltaY*/) {}
+  virtual void SendTouchEvent(const CefTouchEvent& /*event*/) {}
+  virtual void SendFocusEvent(bool /*setFocus*/) {}
+  // Input-method text; a range of (-1, -1) is none.
+  virtual void ImeSetComposition(const CefString& /*text*/,
+                                 const std::vector<CefCompositionUnderline>& /*underlines*/,
+                                 const CefRange& /*replacement_range*/,
+                                 const CefRange& /*selection_range*/) {}
+  virtual void ImeCommitText(const CefString& /*text*/, const CefRange& /*replacement_range*/,
+                             int /*relative_cursor_pos*/) {}
+  virtual void ImeFinishComposingText(bool /*keep_selection*/) {}
+  virtual void ImeCancelComposition() {}
 };

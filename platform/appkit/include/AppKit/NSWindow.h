@@ -90,6 +90,7 @@ extern NSString* const NSWindowDidResignKeyNotification;
 extern NSString* const NSWindowDidMiniaturizeNotification;
 extern NSString* const NSWindowDidDeminiaturizeNotification;
 extern NSString* const NSWindowDidResizeNotification;
+extern NSString* const NSWindowDidChangeBackingPropertiesNotification;
 extern NSString* const NSWindowDidMoveNotification;
 extern NSString* const NSWindowWillEnterFullScreenNotification;
 extern NSString* const NSWindowDidEnterFullScreenNotification;
@@ -211,6 +212,13 @@ class NSWindow : public NSResponder {
   NSRect StandardFrame() const;
   bool IsFullScreen() const { return (style_mask_ & NSWindowStyleMaskFullScreen) != 0; }
 
+  // Backing store: pixels per point, 1 unless a test's screen says more;
+  // a change posts NSWindowDidChangeBackingPropertiesNotification.
+  CGFloat backingScaleFactor() const { return backing_scale_factor_; }
+  void SetBackingScaleFactor(CGFloat factor);
+  // Window coordinates (from the frame's bottom left) to the screen's.
+  NSRect convertRectToScreen(NSRect rect) const;
+
  private:
   friend class platform::WindowWidget;
 
@@ -249,4 +257,5 @@ class NSWindow : public NSResponder {
   CGFloat alpha_ = 1;
   const NSInteger window_number_;
   platform::WindowWidget* widget_ = nullptr;
+  CGFloat backing_scale_factor_ = 1;
 };

@@ -95,7 +95,9 @@ void Focus(const Json::Value& request, platform::ControlReply reply) {
 
 Json::Value WindowBrowser(const std::vector<const void*>& views) {
   for (const CefRefPtr<WebBrowser>& browser : BrowserList::Get().All()) {
-    const void* own = static_cast<const NSView*>(browser->view());
+    // A windowless browser shows in the view it paints for.
+    const void* own = browser->view() != nullptr ? static_cast<const NSView*>(browser->view())
+                                                 : browser->WindowlessParent();
     if (own == nullptr) continue;
     for (const void* view : views) {
       if (view != own) continue;

@@ -110,6 +110,7 @@ CefRefPtr<WebBrowser> WebBrowser::Create(const CefWindowInfo& window_info,
   browser->MakeWebView(settings);
   browser->MakeView();
   browser->PlaceWebView();
+  browser->StartWindowless(settings);
   browser->SendStart();
   if (client) {
     if (CefRefPtr<CefLifeSpanHandler> handler = client->GetLifeSpanHandler()) {
@@ -235,6 +236,7 @@ void WebBrowser::DropWebView() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_set_data(G_OBJECT(web_view_), kBrowserKey, nullptr);
+  windowless_.reset();
   if (view_ != nullptr) {
     view_->Detach();
     view_->release();
@@ -906,6 +908,7 @@ void WebBrowser::WasHidden(bool hidden) {
   CefRefPtr<WebBrowser> self(this);
   PostFunction(TID_UI, [self, hidden] {
     if (self->overlay_) gtk_widget_set_visible(self->overlay_, !hidden);
+    if (self->windowless_) self->windowless_->SetHidden(hidden);
   });
 }
 
@@ -1031,5 +1034,95 @@ bool WebBrowser::KillRenderer() {
 }
 
 int WebBrowser::RendererPid() { return renderer_gone_ ? 0 : renderer_pid_; }
+
+}  // namespace cef_webkit
+
+namespace cef_webkit {
+
+// ---- Windowless ----
+
+void WebBrowser::StartWindowless(const CefBrowserSettings& settings) {
+  if (!window_info_.windowless_rendering_enabled || offscreen_ == nullptr) return;
+  // By id, so the painter keeps no browser alive.
+  const int id = id_;
+  windowless_.reset(new WindowlessView(
+      this, web_view_, offscreen_, overlay_, settings.windowless_frame_rate,
+      [id]() -> CefRefPtr<CefRenderHandler> {
+        CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(id);
+        CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
+        return client ? client->GetRenderHandler() : nullptr;
+      }));
+}
+
+void WebBrowser::WithWindowless(std::function<void(WindowlessView*)> work) {
+  CefRefPtr<WebBrowser> self(this);
+  PostFunction(TID_UI, [self, work] {
+    if (self->windowless_) work(self->windowless_.get());
+  });
+}
+
+void WebBrowser::WasResized() {
+  WithWindowless([](WindowlessView* view) { view->Resize(); });
+}
+
+void WebBrowser::NotifyScreenInfoChanged() {
+  WithWindowless([](WindowlessView* view) { view->Resize(); });
+}
+
+void WebBrowser::Invalidate(cef_paint_element_type_t type) {
+  // On the UI thread at once: a view paint asks for the popup inside its call.
+  if (OnThread(TID_UI)) {
+    if (windowless_) windowless_->Invalidate(type);
+    return;
+  }
+  WithWindowless([type](WindowlessView* view) { view->Invalidate(type); });
+}
+
+void WebBrowser::SendKeyEvent(const CefKeyEvent& event) {
+  WithWindowless([event](WindowlessView* view) { view->Key(event); });
+}
+
+void WebBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type,
+                                     bool mouseUp, int clickCount) {
+  WithWindowless([=](WindowlessView* view) { view->MouseClick(event, type, mouseUp, clickCount); });
+}
+
+void WebBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) {
+  WithWindowless([=](WindowlessView* view) { view->MouseMove(event, mouseLeave); });
+}
+
+void WebBrowser::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) {
+  WithWindowless([=](WindowlessView* view) { view->Wheel(event, deltaX, deltaY); });
+}
+
+void WebBrowser::SendFocusEvent(bool setFocus) {
+  WithWindowless([setFocus](WindowlessView* view) { view->Focus(setFocus); });
+}
+
+void WebBrowser::ImeCommitText(const CefString& text, const CefRange&, int) {
+  const std::string utf8 = text.ToString();
+  WithWindowless([utf8](WindowlessView* view) { view->CommitText(utf8); });
+}
+
+void WebBrowser::ImeSetComposition(const CefString& text,
+                                   const std::vector<CefCompositionUnderline>&, const CefRange&,
+                                   const CefRange& selection_range) {
+  const std::string utf8 = text.ToString();
+  // The caret sits at the selection's end, or after the text without one.
+  const std::u16string units = text.ToString16();
+  unsigned cursor = selection_range.to == UINT32_MAX
+                        ? static_cast<unsigned>(g_utf8_strlen(utf8.c_str(), -1))
+                        : selection_range.to;
+  if (cursor > units.size()) cursor = static_cast<unsigned>(units.size());
+  WithWindowless([utf8, cursor](WindowlessView* view) { view->SetComposition(utf8, cursor); });
+}
+
+void WebBrowser::ImeFinishComposingText(bool) {
+  WithWindowless([](WindowlessView* view) { view->FinishComposition(); });
+}
+
+void WebBrowser::ImeCancelComposition() {
+  WithWindowless([](WindowlessView* view) { view->CancelComposition(); });
+}
 
 }  // namespace cef_webkit

@@ -8,6 +8,8 @@
 #include <webkit2/webkit2.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "include/cef_client.h"
 #include "ui/PageAudioStreams.h"
 #include "ui/WebFrame.h"
+#include "ui/WindowlessView.h"
 
 namespace cef_framework {
 class BrowserView;
@@ -77,6 +80,24 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                             const CefSize& max_size) override;
   CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  // Windowless browsers.
+  void WasResized() override;
+  void NotifyScreenInfoChanged() override;
+  void Invalidate(cef_paint_element_type_t type) override;
+  void SendKeyEvent(const CefKeyEvent& event) override;
+  void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type,
+                           bool mouseUp, int clickCount) override;
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
+  void SendFocusEvent(bool setFocus) override;
+  void ImeCommitText(const CefString& text, const CefRange& replacement_range,
+                     int relative_cursor_pos) override;
+  void ImeSetComposition(const CefString& text,
+                         const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range,
+                         const CefRange& selection_range) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -87,6 +108,10 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // UI thread.
   void CloseForShutdown();
   cef_framework::BrowserView* view() const { return view_; }
+  // The view a windowless browser paints for; null otherwise.
+  const void* WindowlessParent() const {
+    return window_info_.windowless_rendering_enabled ? window_info_.parent_view : nullptr;
+  }
   // The view's GtkOverlay: the web view and the plug-in tiles over it.
   GtkWidget* overlay() const { return overlay_; }
   std::vector<CefBrowserConsoleLine> console_lines();
@@ -174,6 +199,9 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool AskWindowToClose();
   void OnWindowGone();
   void MakeView();
+  void StartWindowless(const CefBrowserSettings& settings);
+  // Runs `work` with the windowless view on the UI thread, when there is one.
+  void WithWindowless(std::function<void(WindowlessView*)> work);
 
   const int id_;
   const CefWindowInfo window_info_;
@@ -198,6 +226,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   WebKitWebView* web_view_ = nullptr;
   GtkWidget* overlay_ = nullptr;
   GtkWidget* offscreen_ = nullptr;
+  std::unique_ptr<WindowlessView> windowless_;
   cef_framework::BrowserView* view_ = nullptr;
   bool load_failed_ = false;
   // The failure the proxy answered for the main document's request.

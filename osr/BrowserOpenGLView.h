@@ -1,0 +1,113 @@
+// The view that stands in for a windowless browser: the renderer draws into
+// its OpenGL context, and it turns mouse, key and scroll events into the
+// browser's input. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "AppKit/NSOpenGLView.h"
+#include "include/cef_browser.h"
+#include "include/cef_drag_data.h"
+#include "include/cef_values.h"
+
+class CefTextInputClientOSRMac;
+class NSNotification;
+class NSTextInputContext;
+
+namespace client {
+class BrowserWindowOsrMac;
+class OsrRenderer;
+}  // namespace client
+
+class BrowserOpenGLView : public NSOpenGLView {
+ public:
+  ~BrowserOpenGLView() override;
+
+  // Nil when no OpenGL pixel format or context can be made.
+  BrowserOpenGLView* initWithFrame_andBrowserWindow_andRenderer(
+      NSRect frame, client::BrowserWindowOsrMac* browser_window, client::OsrRenderer* renderer);
+  // From now on the view reaches neither the browser view nor the renderer.
+  void detach();
+  CefRefPtr<CefBrowser> getBrowser() const;
+  NSTextInputContext* inputContext() override;
+
+  // Geometry and scale factor.
+  void setFrame(NSRect frame) override;
+  NSPoint getClickPointForEvent(NSEvent* event) const;
+  NSPoint flipWindowPointToView(NSPoint windowPoint) const;
+  NSPoint convertPointToBackingInternal(NSPoint point) const;
+  NSPoint convertPointFromBackingInternal(NSPoint point) const;
+  NSRect convertRectToBackingInternal(NSRect rect) const;
+  NSRect convertRectFromBackingInternal(NSRect rect) const;
+  void setDeviceScaleFactor(float device_scale_factor);
+  float getDeviceScaleFactor() const { return device_scale_factor_; }
+  void resetDeviceScaleFactor();
+  void windowDidChangeBackingProperties(NSNotification* notification);
+  void drawRect(NSRect dirty_rect) override;
+
+  // The open popup, in device pixels.
+  bool isOverPopupWidgetX_andY(int x, int y) const;
+  int getPopupXOffset() const;
+  int getPopupYOffset() const;
+  void applyPopupOffsetToX_andY(int* x, int* y) const;
+
+  // Mouse, keys, scroll.
+  void mouseDown(NSEvent* event) override;
+  void rightMouseDown(NSEvent* event) override;
+  void otherMouseDown(NSEvent* event) override;
+  void mouseUp(NSEvent* event) override;
+  void rightMouseUp(NSEvent* event) override;
+  void otherMouseUp(NSEvent* event) override;
+  void mouseMoved(NSEvent* event) override;
+  void mouseDragged(NSEvent* event) override;
+  void rightMouseDragged(NSEvent* event) override;
+  void otherMouseDragged(NSEvent* event) override;
+  void mouseEntered(NSEvent* event) override;
+  void mouseExited(NSEvent* event) override;
+  void keyDown(NSEvent* event) override;
+  void keyUp(NSEvent* event) override;
+  void flagsChanged(NSEvent* event) override;
+  void scrollWheel(NSEvent* event) override;
+  void sendScrollWheelEvet(NSEvent* event);
+
+  // Focus.
+  BOOL acceptsFirstResponder() const override;
+  BOOL canBecomeKeyView() const override;
+  BOOL becomeFirstResponder() override;
+  BOOL resignFirstResponder() override;
+
+  // Event conversion.
+  void getMouseEvent_forEvent(CefMouseEvent* mouseEvent, NSEvent* event) const;
+  void getKeyEvent_forEvent(CefKeyEvent* keyEvent, NSEvent* event) const;
+  static int getModifiersForEvent(NSEvent* event);
+  static BOOL isKeyPadEvent(NSEvent* event);
+  static BOOL isKeyUpEvent(NSEvent* event);
+
+  // Drag and drop, input method and accessibility hooks of the browser view.
+  bool startDragging_allowedOps_point(CefRefPtr<CefDragData> drag_data, uint64_t allowed_ops,
+                                      NSPoint point);
+  void setCurrentDragOp(uint64_t op) { current_drag_op_ = op; }
+  uint64_t currentDragOp() const { return current_drag_op_; }
+  void ChangeCompositionRange_character_bounds(const CefRange& range,
+                                               const std::vector<CefRect>& bounds);
+  void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
+
+ private:
+  void sendMouseClick_button_isUp(NSEvent* event, cef_mouse_button_type_t type, bool isUp);
+  // The click point in device pixels.
+  void DevicePoint(NSEvent* event, int* x, int* y) const;
+
+  client::BrowserWindowOsrMac* browser_window_ = nullptr;
+  client::OsrRenderer* renderer_ = nullptr;
+  NSPoint last_mouse_pos_;
+  NSPoint cur_mouse_pos_;
+  bool rotating_ = false;
+  bool was_last_mouse_down_on_view_ = false;
+  float device_scale_factor_ = 1.0f;
+  CefRefPtr<CefDragData> current_drag_data_;
+  uint64_t current_drag_op_ = 0;
+  uint64_t current_allowed_ops_ = 0;
+  NSTextInputContext* text_input_context_osr_mac_ = nullptr;
+  CefTextInputClientOSRMac* text_input_client_ = nullptr;
+};
