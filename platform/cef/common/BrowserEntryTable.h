@@ -10,6 +10,8 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_process_message.h"
+#include "include/cef_request_context.h"
+#include "include/cef_request_context_handler.h"
 
 // A page's console message as the browser process got it.
 struct CefBrowserConsoleLine {
@@ -69,6 +71,14 @@ struct CefBrowserEntryTable {
   // For tests, browser process: a module whose renderer application the web
   // processes started from now on build ("" for the program's own).
   void (*set_renderer_module)(const std::string& path);
+
+  // Request contexts and extensions (absent from the model's table). UI
+  // thread for contexts. `other` null: a context of its own with `settings`.
+  CefRequestContext* (*get_global_request_context)();
+  CefRequestContext* (*create_request_context)(const CefRequestContextSettings& settings,
+                                               CefRequestContext* other,
+                                               CefRequestContextHandler* handler);
+  CefCookieManager* (*get_blocking_cookie_manager)();
 };
 
 namespace cef_framework {

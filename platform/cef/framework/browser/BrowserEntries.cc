@@ -106,6 +106,9 @@ const CefBrowserEntryTable kBrowserEntries = {
     // Its renderers are its own helper processes.
     nullptr,
     nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

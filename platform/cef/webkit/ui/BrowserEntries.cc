@@ -5,6 +5,7 @@
 #include "renderer/RendererStart.h"
 #include "ui/BrowserList.h"
 #include "ui/HelperProcess.h"
+#include "ui/RequestContexts.h"
 #include "ui/WebBrowser.h"
 #include "ui/WebProcessLaunch.h"
 
@@ -103,6 +104,21 @@ void SetRendererModule(const std::string& path) {
   cef_webkit::WebProcessLaunch::SetRendererModule(path);
 }
 
+CefRequestContext* GetGlobalRequestContext() {
+  return HandOut<CefRequestContext>(cef_webkit::WebRequestContext::Global().get());
+}
+
+CefRequestContext* CreateRequestContext(const CefRequestContextSettings& settings,
+                                        CefRequestContext* other,
+                                        CefRequestContextHandler* handler) {
+  return HandOut<CefRequestContext>(
+      cef_webkit::WebRequestContext::Create(settings, other, handler).get());
+}
+
+CefCookieManager* GetBlockingCookieManager() {
+  return HandOut<CefCookieManager>(cef_webkit::WebRequestContext::BlockingCookieManager().get());
+}
+
 const CefBrowserEntryTable kBrowserEntries = {
     sizeof(CefBrowserEntryTable),
     &CreateProcessMessage,
@@ -120,6 +136,9 @@ const CefBrowserEntryTable kBrowserEntries = {
     &UnreapedChildren,
     &StartWebProcess,
     &SetRendererModule,
+    &GetGlobalRequestContext,
+    &CreateRequestContext,
+    &GetBlockingCookieManager,
 };
 
 }  // namespace
