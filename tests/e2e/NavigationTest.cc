@@ -300,6 +300,26 @@ TEST_F(NavigationTest, ExtensionsOfTheSwitchLoadInOrderWithTheirPopupPagesServed
         std::chrono::seconds(20)))
         << title;
   }
+  // Files are served from inside the extension's folder only.
+  std::ofstream(a + "/../secret.txt") << "secret";
+  const std::string id = ExtensionId(a);
+  int browser_a = 0;
+  for (const Json::Value& window : vantir.Windows()) {
+    if (window["url"].asString().find(id) != std::string::npos) browser_a = window["browser"].asInt();
+  }
+  const std::string fetch =
+      "(function(path) { const x = new XMLHttpRequest();"
+      " x.open('GET', 'chrome-extension://" + id + "/' + path, false);"
+      " try { x.send(); return x.status + ':' + x.responseText.length; }"
+      " catch (e) { return 'refused'; } })";
+  EXPECT_EQ("200:" + std::to_string(ReadFile(a + "/popup.html").size()),
+            vantir.Eval(fetch + "('popup.html')", browser_a)["result"].asString());
+  for (const char* path : {"../secret.txt", "%2e%2e/secret.txt", "%2E%2E%2Fsecret.txt"}) {
+    EXPECT_EQ(std::string::npos,
+              vantir.Eval(fetch + "('" + path + "')", browser_a)["result"].asString().find("200:"))
+        << path;
+  }
+
   const std::string log = vantir.Log();
   const size_t first = log.find("extension " + ExtensionId(a) + " loaded from " + a);
   const size_t second = log.find("extension " + ExtensionId(b) + " loaded from " + b);
