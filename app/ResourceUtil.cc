@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "Foundation/Foundation.h"
+#include "include/base/cef_bind.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_parser.h"
 #include "include/cef_path_util.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 
 namespace client {
 
@@ -12,6 +17,9 @@ namespace {
 
 const char kInternalExtensions[][16] = {"set_page_color"};
 const char kExtensionsFolder[] = "extensions/";
+const char kExtensionOrigin[] = "chrome-extension://";
+const char kManifestFile[] = "manifest.json";
+const int kExtensionProviderOrder = 50;
 
 bool AmIBundled() {
   static const bool bundled = [] {
@@ -98,6 +106,96 @@ bool IsInternalExtension(const std::string& extension_path) {
 
 std::string GetInternalExtensionResourcePath(const std::string& extension_path) {
   return kExtensionsFolder + InternalPath(extension_path);
+}
+
+namespace {
+
+typedef base::Callback<void(CefRefPtr<CefDictionaryValue>)> ManifestCallback;
+
+void DeliverManifest(const ManifestCallback& callback, CefRefPtr<CefDictionaryValue> manifest) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&DeliverManifest, callback, manifest));
+    return;
+  }
+  callback.Run(manifest);
+}
+
+CefRefPtr<CefDictionaryValue> ParseManifest(const std::string& path) {
+  std::string text;
+  if (!LoadBinaryResource(path.c_str(), text) || text.empty()) {
+    cef_log::Write(LOGSEVERITY_ERROR, __FILE__, __LINE__, "Failed to load manifest from " + path);
+    return nullptr;
+  }
+  CefString error;
+  CefRefPtr<CefValue> value = CefParseJSONAndReturnError(text, JSON_PARSER_RFC, error);
+  if (!value || value->GetType() != VTYPE_DICTIONARY) {
+    std::string message = error.ToString();
+    if (message.empty()) message = "Incorrectly formatted dictionary contents.";
+    cef_log::Write(LOGSEVERITY_ERROR, __FILE__, __LINE__,
+                   "Failed to parse manifest from " + path + "; " + message);
+    return nullptr;
+  }
+  return value->GetDictionary();
+}
+
+void ReadInternalManifest(const std::string& extension_path, const ManifestCallback& callback) {
+  if (!CefCurrentlyOn(TID_FILE)) {
+    CefPostTask(TID_FILE, base::Bind(&ReadInternalManifest, extension_path, callback));
+    return;
+  }
+  const std::string path =
+      kExtensionsFolder + InternalPath(file_util::JoinPath(extension_path, kManifestFile));
+  DeliverManifest(callback, ParseManifest(path));
+}
+
+void LoadWithManifest(CefRefPtr<CefRequestContext> request_context,
+                      const std::string& extension_path, CefRefPtr<CefExtensionHandler> handler,
+                      CefRefPtr<CefDictionaryValue> manifest) {
+  request_context->LoadExtension(extension_path, manifest, handler);
+}
+
+}  // namespace
+
+void LoadExtension(CefRefPtr<CefRequestContext> request_context, const std::string& extension_path,
+                   CefRefPtr<CefExtensionHandler> handler) {
+  if (!request_context) return;
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&LoadExtension, request_context, extension_path, handler));
+    return;
+  }
+  if (IsInternalExtension(extension_path)) {
+    ReadInternalManifest(extension_path,
+                         base::Bind(&LoadWithManifest, request_context, extension_path, handler));
+    return;
+  }
+  // The framework reads an outside extension's manifest from its folder.
+  request_context->LoadExtension(extension_path, nullptr, handler);
+}
+
+void AddInternalExtensionToResourceManager(CefRefPtr<CefExtension> extension,
+                                           CefRefPtr<CefResourceManager> resource_manager) {
+  if (!extension || !resource_manager) return;
+  if (!CefCurrentlyOn(TID_IO)) {
+    CefPostTask(TID_IO, base::Bind(&AddInternalExtensionToResourceManager, extension,
+                                   resource_manager));
+    return;
+  }
+  const std::string origin = kExtensionOrigin + extension->GetIdentifier().ToString() + "/";
+  std::string resource_dir;
+  GetResourceDir(resource_dir);
+  const std::string folder =
+      resource_dir + "/" + GetInternalExtensionResourcePath(extension->GetPath().ToString());
+  resource_manager->AddDirectoryProvider(origin, folder, kExtensionProviderOrder, std::string());
+}
+
+std::string GetExtensionURL(CefRefPtr<CefExtension> extension) {
+  if (!extension) return std::string();
+  CefRefPtr<CefDictionaryValue> manifest = extension->GetManifest();
+  CefRefPtr<CefDictionaryValue> action =
+      manifest ? manifest->GetDictionary("browser_action") : nullptr;
+  const std::string popup = action ? action->GetString("default_popup").ToString() : std::string();
+  if (popup.empty()) return std::string();
+  return kExtensionOrigin + extension->GetIdentifier().ToString() + "/" + popup;
 }
 
 }  // namespace extension_util

@@ -122,11 +122,9 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     CefRefPtr<CefExtension> extension = host->GetExtension();
     if (extension) {
       host->SetAutoResizeEnabled(true, kExtensionMinSize, kExtensionMaxSize);
-      // Serving an internal extension's files needs the extension helpers'
-      // resource-manager hook, which does not exist yet.
+      // An internal extension's files come from the bundle's resources.
       if (extension_util::IsInternalExtension(extension->GetPath()))
-        LOG(WARNING) << "internal extension resources are not served: "
-                     << extension->GetPath().ToString();
+        extension_util::AddInternalExtensionToResourceManager(extension, resource_manager_);
     }
   }
   NotifyBrowserCreated(browser);

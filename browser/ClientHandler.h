@@ -121,6 +121,31 @@ class ClientHandler : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
 
+  // Navigation, loading and display (ClientHandlerNavigation.cc).
+  void OnFullscreenModeChange(CefRefPtr<CefBrowser> browser, bool fullscreen) override;
+  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level,
+                        const CefString& message, const CefString& source, int line) override;
+  bool OnAutoResize(CefRefPtr<CefBrowser> browser, const CefSize& new_size) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
+                   const CefString& errorText, const CefString& failedUrl) override;
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request, bool user_gesture, bool is_redirect) override;
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                        const CefString& target_url, WindowOpenDisposition target_disposition,
+                        bool user_gesture) override;
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     const CefString& target_url, const CefString& target_frame_name,
+                     cef_window_open_disposition_t target_disposition, bool user_gesture,
+                     const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                     CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                     bool* no_javascript_access) override;
+  bool OnQuotaRequest(CefRefPtr<CefBrowser> browser, const CefString& origin_url, int64 new_size,
+                      CefRefPtr<CefRequestCallback> callback) override;
+  void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url,
+                           bool& allow_os_execution) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                 TerminationStatus status) override;
+
  protected:
   ~ClientHandler() override;
 
@@ -146,6 +171,8 @@ class ClientHandler : public CefClient,
   void BuildMessageRouter();
   void ReleaseMessageRouter();
   void DestroyEngineHostFor(CefRefPtr<CefBrowser> browser);
+  // Navigation helpers (ClientHandlerNavigation.cc).
+  void LeaveClassAfterMainFrameError(CefRefPtr<CefBrowser> browser);
 
   const bool off_screen_;
   const std::string start_url_;

@@ -39,6 +39,16 @@ scoped_refptr<RootWindow> RootWindow::GetForNSWindow(NSWindow* window) {
   return delegate ? delegate->root_window() : nullptr;
 }
 
+void RootWindow::OnExtensionsChanged(const ExtensionSet& extensions) {
+  REQUIRE_MAIN_THREAD();
+  CHECK(delegate_);
+  CHECK(!WithExtension());
+  for (const CefRefPtr<CefExtension>& extension : extensions) {
+    delegate_->CreateExtensionWindow(extension, CefRect(), nullptr, base::Closure(),
+                                     WithWindowlessRendering());
+  }
+}
+
 void DeleteOnMainThread::Destruct(const RootWindow* window) {
   if (CURRENTLY_ON_MAIN_THREAD()) {
     delete window;

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 
 #include "RootWindowConfig.h"
 #include "WindowStateInfo.h"
 #include "include/base/cef_ref_counted.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
+#include "include/cef_extension.h"
 #include "include/cef_request_context.h"
+#include "include/views/cef_window.h"
 
 class NSView;
 class NSWindow;
@@ -17,6 +20,9 @@ namespace client {
 
 class ImageCache;
 class RootWindow;
+
+// Loaded extensions that can be shown in a window.
+typedef std::set<CefRefPtr<CefExtension>> ExtensionSet;
 
 // Deletes a root window on the main thread, whichever thread released it last.
 struct DeleteOnMainThread {
@@ -36,6 +42,11 @@ class RootWindow : public base::RefCountedThreadSafe<RootWindow, DeleteOnMainThr
     virtual void OnRootWindowDestroyed(RootWindow* root_window) = 0;
     virtual void OnRootWindowActivated(RootWindow* root_window) = 0;
     virtual void OnBrowserCreated(RootWindow* root_window, CefRefPtr<CefBrowser> browser) = 0;
+    // Opens a window on the extension's page unless one shows it already.
+    virtual void CreateExtensionWindow(CefRefPtr<CefExtension> extension,
+                                       const CefRect& source_bounds,
+                                       CefRefPtr<CefWindow> parent_window,
+                                       const base::Closure& close_callback, bool with_osr) = 0;
 
    protected:
     virtual ~Delegate() {}
@@ -57,6 +68,11 @@ class RootWindow : public base::RefCountedThreadSafe<RootWindow, DeleteOnMainThr
 
   virtual void Init(Delegate* delegate, const RootWindowConfig& config,
                     const CefBrowserSettings& settings) = 0;
+  // For a pop-up browser the framework makes: fills what it needs to make
+  // the browser in a hidden parent; the native window follows the browser.
+  virtual void InitAsPopup(Delegate* delegate, bool with_controls, bool with_osr,
+                           const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                           CefRefPtr<CefClient>& client, CefBrowserSettings& settings) = 0;
   virtual void Show(ShowMode mode) = 0;
   virtual void ToggleFullscreen(bool fullscreen, bool unused) = 0;
   virtual void SetWindowStyle(bool normal_style, bool change_fullscreen) = 0;
@@ -73,6 +89,9 @@ class RootWindow : public base::RefCountedThreadSafe<RootWindow, DeleteOnMainThr
   virtual NSView* GetWindowHandle() const = 0;
   virtual bool WithWindowlessRendering() const = 0;
   virtual bool WithExtension() const = 0;
+  // Main thread; never for an extension window. Asks the owner for a window
+  // per extension.
+  virtual void OnExtensionsChanged(const ExtensionSet& extensions);
   virtual void SetLocalRecordState(bool first, bool second) = 0;
   virtual void EnableConfirmBox(bool enable) = 0;
   virtual void StartAttentionDetection() = 0;

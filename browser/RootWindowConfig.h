@@ -5,6 +5,7 @@
 
 #include "include/base/cef_callback.h"
 #include "include/internal/cef_types.h"
+#include "include/views/cef_window.h"
 
 namespace client {
 
@@ -20,6 +21,8 @@ struct RootWindowConfig {
   CefRect bounds;
   // Carried for extension windows; the native window does not read it.
   CefRect source_bounds;
+  // Carried for extension windows; the native window does not read it.
+  CefRefPtr<CefWindow> parent_window;
   // Carried for extension windows; the native window does not run it.
   base::Closure close_callback;
   std::string url;

@@ -44,6 +44,9 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   NSView* GetWindowHandle() const override;
   bool WithWindowlessRendering() const override;
   bool WithExtension() const override;
+  void InitAsPopup(RootWindow::Delegate* delegate, bool with_controls, bool with_osr,
+                   const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                   CefRefPtr<CefClient>& client, CefBrowserSettings& settings) override;
   void SetLocalRecordState(bool first, bool second) override;
   void EnableConfirmBox(bool enable) override;
   void StartAttentionDetection() override;

@@ -7,6 +7,7 @@
 #include "RootWindow.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
+#include "include/cef_parser.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 
@@ -19,6 +20,65 @@ const char kTestOrigin[] = "http://tests/";
 const char kPrompt[] = "Prompt.";
 const char kPromptFPS[] = "FPS";
 const char kPromptDSF[] = "DSF";
+
+struct ErrorName {
+  cef_errorcode_t code;
+  const char* name;
+};
+
+#define ERROR_NAME(code) {code, #code}
+const ErrorName kErrorNames[] = {
+    ERROR_NAME(ERR_NONE),
+    ERROR_NAME(ERR_FAILED),
+    ERROR_NAME(ERR_ABORTED),
+    ERROR_NAME(ERR_INVALID_ARGUMENT),
+    ERROR_NAME(ERR_INVALID_HANDLE),
+    ERROR_NAME(ERR_FILE_NOT_FOUND),
+    ERROR_NAME(ERR_TIMED_OUT),
+    ERROR_NAME(ERR_FILE_TOO_BIG),
+    ERROR_NAME(ERR_UNEXPECTED),
+    ERROR_NAME(ERR_ACCESS_DENIED),
+    ERROR_NAME(ERR_NOT_IMPLEMENTED),
+    ERROR_NAME(ERR_CONNECTION_CLOSED),
+    ERROR_NAME(ERR_CONNECTION_RESET),
+    ERROR_NAME(ERR_CONNECTION_REFUSED),
+    ERROR_NAME(ERR_CONNECTION_ABORTED),
+    ERROR_NAME(ERR_CONNECTION_FAILED),
+    ERROR_NAME(ERR_NAME_NOT_RESOLVED),
+    ERROR_NAME(ERR_INTERNET_DISCONNECTED),
+    ERROR_NAME(ERR_SSL_PROTOCOL_ERROR),
+    ERROR_NAME(ERR_ADDRESS_INVALID),
+    ERROR_NAME(ERR_ADDRESS_UNREACHABLE),
+    ERROR_NAME(ERR_SSL_CLIENT_AUTH_CERT_NEEDED),
+    ERROR_NAME(ERR_TUNNEL_CONNECTION_FAILED),
+    ERROR_NAME(ERR_NO_SSL_VERSIONS_ENABLED),
+    ERROR_NAME(ERR_SSL_VERSION_OR_CIPHER_MISMATCH),
+    ERROR_NAME(ERR_SSL_RENEGOTIATION_REQUESTED),
+    ERROR_NAME(ERR_CERT_COMMON_NAME_INVALID),
+    ERROR_NAME(ERR_CERT_DATE_INVALID),
+    ERROR_NAME(ERR_CERT_AUTHORITY_INVALID),
+    ERROR_NAME(ERR_CERT_CONTAINS_ERRORS),
+    ERROR_NAME(ERR_CERT_NO_REVOCATION_MECHANISM),
+    ERROR_NAME(ERR_CERT_UNABLE_TO_CHECK_REVOCATION),
+    ERROR_NAME(ERR_CERT_REVOKED),
+    ERROR_NAME(ERR_CERT_INVALID),
+    ERROR_NAME(ERR_CERT_END),
+    ERROR_NAME(ERR_INVALID_URL),
+    ERROR_NAME(ERR_DISALLOWED_URL_SCHEME),
+    ERROR_NAME(ERR_UNKNOWN_URL_SCHEME),
+    ERROR_NAME(ERR_TOO_MANY_REDIRECTS),
+    ERROR_NAME(ERR_UNSAFE_REDIRECT),
+    ERROR_NAME(ERR_UNSAFE_PORT),
+    ERROR_NAME(ERR_INVALID_RESPONSE),
+    ERROR_NAME(ERR_INVALID_CHUNKED_ENCODING),
+    ERROR_NAME(ERR_METHOD_NOT_SUPPORTED),
+    ERROR_NAME(ERR_UNEXPECTED_PROXY_AUTH),
+    ERROR_NAME(ERR_EMPTY_RESPONSE),
+    ERROR_NAME(ERR_RESPONSE_HEADERS_TOO_BIG),
+    ERROR_NAME(ERR_CACHE_MISS),
+    ERROR_NAME(ERR_INSECURE_RESPONSE),
+};
+#undef ERROR_NAME
 
 void SetDSFOnMainThread(CefRefPtr<CefBrowser> browser, float scale_factor) {
   scoped_refptr<RootWindow> window = RootWindow::GetForBrowser(browser->GetIdentifier());
@@ -85,6 +145,18 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager) {
   std::string resource_dir;
   if (GetResourceDir(resource_dir))
     resource_manager->AddDirectoryProvider(kTestOrigin, resource_dir, 100, std::string());
+}
+
+std::string GetDataURI(const std::string& data, const std::string& mime_type) {
+  return "data:" + mime_type + ";base64," +
+         CefURIEncode(CefBase64Encode(data.data(), data.size()), false).ToString();
+}
+
+std::string GetErrorString(cef_errorcode_t code) {
+  for (const ErrorName& entry : kErrorNames) {
+    if (entry.code == code) return entry.name;
+  }
+  return "UNKNOWN";
 }
 
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "include/cef_browser.h"
+#include "include/internal/cef_types_browser.h"
 #include "include/wrapper/cef_message_router.h"
 #include "include/wrapper/cef_resource_manager.h"
 
@@ -27,6 +28,14 @@ std::string RequestUrlFilter(const std::string& url);
 
 // Main thread. Inserts one new handler per test page; the caller owns them.
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers);
+
+// "data:" + the MIME type + ";base64," + the data in Base64, escaped as a
+// query value.
+std::string GetDataURI(const std::string& data, const std::string& mime_type);
+
+// The error code's name ("ERR_NAME_NOT_RESOLVED"); "UNKNOWN" for a code the
+// framework does not name.
+std::string GetErrorString(cef_errorcode_t code);
 
 }  // namespace test_runner
 }  // namespace client

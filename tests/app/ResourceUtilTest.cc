@@ -4,6 +4,7 @@
 #include "FrameworkFixture.h"
 #include "ResourceUtil.h"
 #include "gtest/gtest.h"
+#include "include/cef_parser.h"
 
 namespace client {
 namespace {
@@ -30,6 +31,39 @@ TEST(ResourceUtilTest, InternalExtensions) {
 }
 
 class ResourceFileTest : public vantir_test::FrameworkTest {};
+
+class ManifestExtension : public CefExtension {
+ public:
+  explicit ManifestExtension(CefRefPtr<CefDictionaryValue> manifest) : manifest_(manifest) {}
+  CefString GetIdentifier() override { return "abc"; }
+  CefString GetPath() override { return "/x/abc"; }
+  CefRefPtr<CefDictionaryValue> GetManifest() override { return manifest_; }
+
+ private:
+  CefRefPtr<CefDictionaryValue> manifest_;
+  IMPLEMENT_REFCOUNTING(ManifestExtension);
+};
+
+TEST_F(ResourceFileTest, ExtensionUrlIsTheOriginAndTheDefaultPopup) {
+  struct Case {
+    const char* manifest;
+    const char* url;
+  } cases[] = {
+      {"{\"browser_action\":{\"default_popup\":\"popup.html\"}}",
+       "chrome-extension://abc/popup.html"},
+      {"{\"browser_action\":{\"default_popup\":\"\"}}", ""},
+      {"{\"browser_action\":\"popup.html\"}", ""},
+      {"{\"name\":\"no action\"}", ""},
+  };
+  for (const Case& c : cases) {
+    CefRefPtr<CefValue> value = CefParseJSON(c.manifest, JSON_PARSER_RFC);
+    ASSERT_TRUE(value) << c.manifest;
+    EXPECT_EQ(c.url, extension_util::GetExtensionURL(new ManifestExtension(value->GetDictionary())))
+        << c.manifest;
+  }
+  EXPECT_EQ("", extension_util::GetExtensionURL(new ManifestExtension(nullptr)));
+  EXPECT_EQ("", extension_util::GetExtensionURL(nullptr));
+}
 
 TEST_F(ResourceFileTest, LargeResourceIsReadWholeAndMissingOnesFail) {
   std::string dir;

@@ -30,6 +30,10 @@ class RecordingWindow : public client::RootWindow {
   void Unregister(Delegate* manager) { manager->OnRootWindowDestroyed(this); }
 
   void Init(Delegate*, const client::RootWindowConfig&, const CefBrowserSettings&) override {}
+  void InitAsPopup(Delegate*, bool, bool, const CefPopupFeatures&, CefWindowInfo&,
+                   CefRefPtr<CefClient>&, CefBrowserSettings&) override {}
+  // Registered without an owner of its own.
+  void OnExtensionsChanged(const client::ExtensionSet&) override {}
   void Show(ShowMode mode) override { Record(Line("Show", mode)); }
   void ToggleFullscreen(bool a, bool b) override { Record(Line("ToggleFullscreen", a, b)); }
   void SetWindowStyle(bool a, bool b) override { Record(Line("SetWindowStyle", a, b)); }

@@ -2,6 +2,8 @@
 // identity, so everything else does nothing.
 #pragma once
 
+#include <vector>
+
 #include "RootWindow.h"
 
 namespace browser_test {
@@ -45,9 +47,18 @@ class FakeRootWindow : public client::RootWindow {
   void SetDelegate(Delegate* delegate) { delegate_ = delegate; }
   void SetBrowser(CefRefPtr<CefBrowser> browser) { browser_ = browser; }
   int close_count() const { return close_count_; }
+  // The sizes of the extension sets the window was told of.
+  const std::vector<size_t>& extension_changes() const { return extension_changes_; }
+  void OnExtensionsChanged(const client::ExtensionSet& extensions) override {
+    extension_changes_.push_back(extensions.size());
+  }
 
   void Init(Delegate* delegate, const client::RootWindowConfig&,
             const CefBrowserSettings&) override {
+    delegate_ = delegate;
+  }
+  void InitAsPopup(Delegate* delegate, bool, bool, const CefPopupFeatures&, CefWindowInfo&,
+                   CefRefPtr<CefClient>&, CefBrowserSettings&) override {
     delegate_ = delegate;
   }
   void Show(ShowMode) override {}
@@ -83,6 +94,7 @@ class FakeRootWindow : public client::RootWindow {
   const bool with_extension_;
   CefRefPtr<CefBrowser> browser_;
   int close_count_ = 0;
+  std::vector<size_t> extension_changes_;
 };
 
 }  // namespace browser_test

@@ -4,7 +4,10 @@
 #include "FakeRootWindow.h"
 #include "RootWindowConfig.h"
 #include "RootWindowManager.h"
+#include "ClientRequestContextHandler.h"
+#include "MainContext.h"
 #include "gtest/gtest.h"
+#include "include/cef_parser.h"
 
 namespace browser_test {
 namespace {
@@ -25,6 +28,100 @@ class TestManager : public client::RootWindowManager {
 };
 
 class RootWindowManagerTest : public BrowserTest {};
+
+class FakeExtension : public CefExtension {
+ public:
+  FakeExtension(const std::string& id, const std::string& popup) : id_(id) {
+    const std::string manifest =
+        "{\"browser_action\":{\"default_popup\":\"" + popup + "\"}}";
+    manifest_ = CefParseJSON(manifest, JSON_PARSER_RFC)->GetDictionary();
+  }
+  CefString GetIdentifier() override { return id_; }
+  CefString GetPath() override { return "/extensions/" + id_; }
+  CefRefPtr<CefDictionaryValue> GetManifest() override { return manifest_; }
+
+ private:
+  const std::string id_;
+  CefRefPtr<CefDictionaryValue> manifest_;
+  IMPLEMENT_REFCOUNTING(FakeExtension);
+};
+
+TEST_F(RootWindowManagerTest, ExtensionsAreKeptOncePerIdAndToldToNormalWindowsOnly) {
+  TestManager manager(false);
+  scoped_refptr<FakeRootWindow> normal = manager.Add();
+  scoped_refptr<FakeRootWindow> extension_window = manager.Add(true);
+  // Registration tells a normal window of the (empty) set.
+  EXPECT_EQ(std::vector<size_t>{0}, normal->extension_changes());
+
+  manager.AddExtension(new FakeExtension("abc", "popup.html"));
+  manager.AddExtension(new FakeExtension("abc", "other.html"));  // the same id again
+  manager.AddExtension(new FakeExtension("def", ""));            // no page to show
+  EXPECT_EQ((std::vector<size_t>{0, 1}), normal->extension_changes());
+  EXPECT_TRUE(extension_window->extension_changes().empty());
+
+  // A later window hears of the set at once.
+  scoped_refptr<FakeRootWindow> later = manager.Add();
+  EXPECT_EQ(std::vector<size_t>{1}, later->extension_changes());
+  manager.CloseAllWindows(true);
+}
+
+// A context whose only part is the window manager.
+class ManagerContext : public client::MainContext {
+ public:
+  ManagerContext() : manager_(false) {}
+  std::string GetConsoleLogPath() override { return "/tmp/console.log"; }
+  std::string GetDownloadPath(const std::string&) override { return ""; }
+  std::string GetAppWorkingDirectory() override { return ""; }
+  std::string GetMainURL() override { return "about:blank"; }
+  cef_color_t GetBackgroundColor() override { return 0; }
+  bool UseViews() override { return false; }
+  bool UseWindowlessRendering() override { return false; }
+  bool TouchEventsEnabled() override { return false; }
+  void PopulateSettings(CefSettings*) override {}
+  void PopulateBrowserSettings(CefBrowserSettings*) override {}
+  void PopulateOsrSettings(client::OsrRendererSettings*) override {}
+  client::RootWindowManager* GetRootWindowManager() override { return &manager_; }
+
+ private:
+  client::RootWindowManager manager_;
+};
+
+TEST_F(RootWindowManagerTest, ExtensionsGetNoActiveBrowserBeforeAnyWindow) {
+  ManagerContext context;
+  CefRefPtr<client::ClientRequestContextHandler> handler =
+      new client::ClientRequestContextHandler();
+  // Neither a source extension nor a calling browser is needed to say so.
+  EXPECT_EQ(nullptr, handler->GetActiveBrowser(nullptr, nullptr, false));
+  EXPECT_EQ(nullptr,
+            handler->GetActiveBrowser(new FakeExtension("abc", "popup.html"), nullptr, false));
+}
+
+TEST_F(RootWindowManagerTest, PlayerPluginPolicyIsForcedToAllowOthersAreLeft) {
+  CefRefPtr<client::ClientRequestContextHandler> handler =
+      new client::ClientRequestContextHandler();
+  struct Case {
+    const char* mime_type;
+    cef_plugin_policy_t policy;
+    bool changed;
+  } cases[] = {
+      {"application/x-dwlplayerplugin", PLUGIN_POLICY_BLOCK, true},
+      {"application/x-dwlplayerplugin", PLUGIN_POLICY_DETECT_IMPORTANT, true},
+      {"application/x-dwlplayerplugin", PLUGIN_POLICY_ALLOW, false},
+      {"application/x-ppapi-release", PLUGIN_POLICY_ALLOW, false},
+      {"Application/X-DwlPlayerPlugin", PLUGIN_POLICY_BLOCK, false},
+      {"application/x-ppapi-release", PLUGIN_POLICY_DISABLE, false},
+      {"", PLUGIN_POLICY_BLOCK, false},
+  };
+  for (const Case& c : cases) {
+    cef_plugin_policy_t policy = c.policy;
+    EXPECT_EQ(c.changed,
+              handler->OnBeforePluginLoad(c.mime_type, "", true, "", nullptr, &policy))
+        << c.mime_type;
+    EXPECT_EQ(c.changed ? PLUGIN_POLICY_ALLOW : c.policy, policy) << c.mime_type;
+  }
+  // Without the switch the context keeps its own cookie store.
+  EXPECT_EQ(nullptr, handler->GetCookieManager());
+}
 
 TEST_F(RootWindowManagerTest, FirstWindowIsActiveAndItsBrowserFollowsWhenCreated) {
   TestManager manager(false);

@@ -33,6 +33,8 @@ class RecordingOwner : public client::RootWindow::Delegate {
   void OnRootWindowDestroyed(client::RootWindow* window) override;
   void OnRootWindowActivated(client::RootWindow* window) override;
   void OnBrowserCreated(client::RootWindow* window, CefRefPtr<CefBrowser> browser) override;
+  void CreateExtensionWindow(CefRefPtr<CefExtension>, const CefRect&, CefRefPtr<CefWindow>,
+                             const base::Closure&, bool) override {}
 
   std::multiset<client::RootWindow*> destroyed;
   std::vector<client::RootWindow*> activated;

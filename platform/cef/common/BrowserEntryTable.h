@@ -11,6 +11,8 @@
 #include "include/cef_client.h"
 #include "include/cef_process_message.h"
 #include "include/cef_scheme.h"
+#include "include/cef_request_context.h"
+#include "include/cef_request_context_handler.h"
 
 // A page's console message as the browser process got it.
 struct CefBrowserConsoleLine {
@@ -79,6 +81,13 @@ struct CefBrowserEntryTable {
   // For tests, browser process: the port of the framework's loopback proxy
   // (0 when it does not run).
   int (*proxy_port)();
+  // Request contexts and extensions (absent from the model's table). UI
+  // thread for contexts. `other` null: a context of its own with `settings`.
+  CefRequestContext* (*get_global_request_context)();
+  CefRequestContext* (*create_request_context)(const CefRequestContextSettings& settings,
+                                               CefRequestContext* other,
+                                               CefRequestContextHandler* handler);
+  CefCookieManager* (*get_blocking_cookie_manager)();
 };
 
 namespace cef_framework {

@@ -51,6 +51,9 @@ class CefCookieManager : public virtual CefBaseRefCounted {
   // `callback`, if given, is told on the UI thread once the stored cookies
   // are loaded.
   static CefRefPtr<CefCookieManager> GetGlobalManager(CefRefPtr<CefCompletionCallback> callback);
+  // A manager that keeps no cookie and gives none to requests; null while
+  // the framework is not running.
+  static CefRefPtr<CefCookieManager> GetBlockingManager();
 
   // Replaces the schemes cookies are kept for ("http" and "https" unless
   // changed). `callback`, if given, is told on the IO thread.

@@ -35,3 +35,11 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& json_string,
 // Empty on failure (a binary value without JSON_WRITER_OMIT_BINARY_VALUES, or
 // nesting too deep).
 CefString CefWriteJSON(CefRefPtr<CefValue> node, cef_json_writer_options_t options);
+
+// Standard Base64 with padding.
+CefString CefBase64Encode(const void* data, size_t data_size);
+
+// Escapes `text` for use as a query value: everything but letters, digits and
+// "-_.~" becomes %XX (so Base64's "+", "/" and "=" do); with `use_plus` a
+// space becomes "+".
+CefString CefURIEncode(const CefString& text, bool use_plus);

@@ -1,5 +1,6 @@
 // Browser-related requests and the end of renderer processes (browser
-// process, UI thread; the resource hooks on the IO thread).
+// process, UI thread unless a method says otherwise; the resource hooks on
+// the IO thread).
 #pragma once
 
 #include "include/cef_base.h"
@@ -11,11 +12,19 @@
 #include "include/cef_response_filter.h"
 #include "include/internal/cef_types_browser.h"
 
+// The answer to a request the handler decided later.
+class CefRequestCallback : public virtual CefBaseRefCounted {
+ public:
+  virtual void Continue(bool allow) = 0;
+  virtual void Cancel() = 0;
+};
+
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
   typedef cef_termination_status_t TerminationStatus;
   typedef cef_return_value_t ReturnValue;
   typedef cef_urlrequest_status_t URLRequestStatus;
+  typedef cef_window_open_disposition_t WindowOpenDisposition;
 
   // The browser stays alive without a renderer afterwards.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> /*browser*/,
@@ -60,4 +69,29 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                       CefRefPtr<CefResponse> /*response*/,
                                       URLRequestStatus /*status*/,
                                       int64 /*received_content_length*/) {}
+  // Navigation and opening.
+  // Before a frame navigates; true cancels the navigation.
+  virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
+                              CefRefPtr<CefRequest> /*request*/, bool /*user_gesture*/,
+                              bool /*is_redirect*/) {
+    return false;
+  }
+  // A link asks to open in another tab or window; true when the handler took
+  // it (the source browser then does not navigate).
+  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
+                                const CefString& /*target_url*/,
+                                WindowOpenDisposition /*target_disposition*/,
+                                bool /*user_gesture*/) {
+    return false;
+  }
+  // IO thread. A page asks for more storage; true when the callback will be
+  // told, false to refuse at once.
+  virtual bool OnQuotaRequest(CefRefPtr<CefBrowser> /*browser*/, const CefString& /*origin_url*/,
+                              int64 /*new_size*/, CefRefPtr<CefRequestCallback> /*callback*/) {
+    return false;
+  }
+  // A URL of a scheme the framework cannot load; setting the flag hands it
+  // to the operating system.
+  virtual void OnProtocolExecution(CefRefPtr<CefBrowser> /*browser*/, const CefString& /*url*/,
+                                   bool& /*allow_os_execution*/) {}
 };

@@ -4,6 +4,15 @@
 
 #include "include/cef_base.h"
 
+// What the framework knows of a registered plug-in.
+class CefWebPluginInfo : public virtual CefBaseRefCounted {
+ public:
+  virtual CefString GetName() = 0;
+  virtual CefString GetPath() = 0;
+  virtual CefString GetVersion() = 0;
+  virtual CefString GetDescription() = 0;
+};
+
 typedef enum {
   CEF_CDM_REGISTRATION_ERROR_NONE,
   // The folder lacks the expected files or they are damaged.

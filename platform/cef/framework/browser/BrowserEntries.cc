@@ -106,7 +106,10 @@ const CefBrowserEntryTable kBrowserEntries = {
     // Its renderers are its own helper processes.
     nullptr,
     nullptr,
-    // No scheme handler factories or proxy.
+    // No scheme handler factories, proxy or request contexts.
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,

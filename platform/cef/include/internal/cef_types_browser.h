@@ -55,15 +55,67 @@ typedef enum {
   ERR_SSL_PROTOCOL_ERROR = -107,
   ERR_ADDRESS_INVALID = -108,
   ERR_ADDRESS_UNREACHABLE = -109,
+  ERR_SSL_CLIENT_AUTH_CERT_NEEDED = -110,
+  ERR_TUNNEL_CONNECTION_FAILED = -111,
+  ERR_NO_SSL_VERSIONS_ENABLED = -112,
+  ERR_SSL_VERSION_OR_CIPHER_MISMATCH = -113,
+  ERR_SSL_RENEGOTIATION_REQUESTED = -114,
   ERR_CERT_COMMON_NAME_INVALID = -200,
   ERR_CERT_DATE_INVALID = -201,
   ERR_CERT_AUTHORITY_INVALID = -202,
+  ERR_CERT_CONTAINS_ERRORS = -203,
+  ERR_CERT_NO_REVOCATION_MECHANISM = -204,
+  ERR_CERT_UNABLE_TO_CHECK_REVOCATION = -205,
+  ERR_CERT_REVOKED = -206,
   ERR_CERT_INVALID = -207,
+  ERR_CERT_END = -213,
   ERR_INVALID_URL = -300,
   ERR_DISALLOWED_URL_SCHEME = -301,
   ERR_UNKNOWN_URL_SCHEME = -302,
   ERR_TOO_MANY_REDIRECTS = -310,
   ERR_UNSAFE_REDIRECT = -311,
+  ERR_UNSAFE_PORT = -312,
+  ERR_INVALID_RESPONSE = -320,
+  ERR_INVALID_CHUNKED_ENCODING = -321,
+  ERR_METHOD_NOT_SUPPORTED = -322,
+  ERR_UNEXPECTED_PROXY_AUTH = -323,
   ERR_EMPTY_RESPONSE = -324,
   ERR_RESPONSE_HEADERS_TOO_BIG = -325,
+  ERR_CACHE_MISS = -400,
+  ERR_INSECURE_RESPONSE = -501,
 } cef_errorcode_t;
+
+// Where a page asks a new page to open.
+typedef enum {
+  WOD_UNKNOWN = 0,
+  WOD_CURRENT_TAB = 1,
+  WOD_SINGLETON_TAB = 2,
+  WOD_NEW_FOREGROUND_TAB = 3,
+  WOD_NEW_BACKGROUND_TAB = 4,
+  WOD_NEW_POPUP = 5,
+  WOD_NEW_WINDOW = 6,
+  WOD_SAVE_TO_DISK = 7,
+  WOD_OFF_THE_RECORD = 8,
+  WOD_IGNORE_ACTION = 9,
+} cef_window_open_disposition_t;
+
+// Whether a plug-in may load in a page.
+typedef enum {
+  PLUGIN_POLICY_ALLOW = 0,
+  PLUGIN_POLICY_DETECT_IMPORTANT = 1,
+  PLUGIN_POLICY_BLOCK = 2,
+  PLUGIN_POLICY_DISABLE = 3,
+} cef_plugin_policy_t;
+
+// The window features a page asked for with window.open; a field counts only
+// when its "Set" flag is on.
+struct CefPopupFeatures {
+  int x = 0;
+  int xSet = 0;
+  int y = 0;
+  int ySet = 0;
+  int width = 0;
+  int widthSet = 0;
+  int height = 0;
+  int heightSet = 0;
+};

@@ -17,6 +17,9 @@ constexpr char kEvaluate[] = "vantir.evaluate";
 constexpr char kFocus[] = "vantir.focus";
 // (x frame id, s url): a sub-frame's navigation
 constexpr char kLoadUrl[] = "vantir.load-url";
+// (s failed url, s url): navigates the frame elements whose document failed
+// to load from the first address (they have no frame of their own here)
+constexpr char kLoadUrlInFailedFrame[] = "vantir.load-url-in-failed-frame";
 
 // Both ways: (s name, av arguments)
 constexpr char kProcessMessage[] = "vantir.process-message";

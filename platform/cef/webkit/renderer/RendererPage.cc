@@ -545,6 +545,7 @@ gboolean RendererPage::OnUserMessage(WebKitWebPage*, WebKitUserMessage* message,
       {messages::kExecute, "(xssi)", &RendererPage::Execute},
       {messages::kFocus, "(bs)", &RendererPage::Focus},
       {messages::kLoadUrl, "(xs)", &RendererPage::LoadUrl},
+      {messages::kLoadUrlInFailedFrame, "(ss)", &RendererPage::LoadUrlInFailedFrame},
   };
   for (const Route& route : kRoutes) {
     if (name != route.name) continue;
@@ -716,6 +717,35 @@ void RendererPage::LoadUrl(GVariant* parameters) {
   const gchar* url = nullptr;
   g_variant_get(parameters, "(x&s)", &frame_id, &url);
   if (CefRefPtr<RendererFrame> frame = FindFrame(frame_id)) frame->LoadURL(url);
+}
+
+// A frame whose first document failed has no window of its own yet: its
+// element in a known frame is found by the address and navigated.
+void RendererPage::LoadUrlInFailedFrame(GVariant* parameters) {
+  static const char kNavigateScript[] =
+      "(function(failed, next) {"
+      "  for (const element of document.querySelectorAll('iframe, frame'))"
+      "    if (element.src === failed) element.src = next;"
+      "})";
+  const gchar* failed = nullptr;
+  const gchar* url = nullptr;
+  g_variant_get(parameters, "(&s&s)", &failed, &url);
+  for (const auto& entry : frames_) {
+    WebKitFrame* engine_frame = entry.second->engine_frame();
+    if (!engine_frame) continue;
+    JSCContext* isolated =
+        webkit_frame_get_js_context_for_script_world(engine_frame, isolated_world_);
+    if (!isolated) continue;
+    JSCValue* navigate = jsc_context_evaluate(isolated, kNavigateScript, -1);
+    if (navigate && jsc_value_is_function(navigate)) {
+      JSCValue* done = jsc_value_function_call(navigate, G_TYPE_STRING, failed, G_TYPE_STRING, url,
+                                               G_TYPE_NONE);
+      if (done) g_object_unref(done);
+    }
+    if (navigate) g_object_unref(navigate);
+    jsc_context_clear_exception(isolated);
+    g_object_unref(isolated);
+  }
 }
 
 }  // namespace cef_webkit

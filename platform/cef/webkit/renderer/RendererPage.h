@@ -76,6 +76,7 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   void Evaluate(WebKitUserMessage* message);
   void Focus(GVariant* parameters);
   void LoadUrl(GVariant* parameters);
+  void LoadUrlInFailedFrame(GVariant* parameters);
   void ProcessMessage(GVariant* parameters);
 
   CefRefPtr<RendererFrame> FrameFor(WebKitFrame* frame);

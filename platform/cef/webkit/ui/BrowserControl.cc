@@ -93,6 +93,17 @@ void Focus(const Json::Value& request, platform::ControlReply reply) {
   }
 }
 
+// Ends the browser's renderer process as the engine's own termination does.
+void KillRenderer(const Json::Value& request, platform::ControlReply reply) {
+  CefRefPtr<WebBrowser> browser = RequestedBrowser(request, reply);
+  if (!browser) return;
+  if (browser->KillRenderer()) {
+    reply.Ok();
+  } else {
+    reply.Error("the browser has no renderer to end");
+  }
+}
+
 Json::Value WindowBrowser(const std::vector<const void*>& views) {
   for (const CefRefPtr<WebBrowser>& browser : BrowserList::Get().All()) {
     // A windowless browser shows in the view it paints for.
@@ -118,7 +129,7 @@ struct Command {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"eval", Eval}, {"console", Console}, {"focus", Focus}};
+      {"eval", Eval}, {"console", Console}, {"focus", Focus}, {"kill_renderer", KillRenderer}};
   return commands;
 }
 

@@ -7,6 +7,7 @@
 #include "renderer/RendererStart.h"
 #include "ui/BrowserList.h"
 #include "ui/HelperProcess.h"
+#include "ui/RequestContexts.h"
 #include "ui/WebBrowser.h"
 #include "ui/WebProcessLaunch.h"
 
@@ -122,6 +123,21 @@ int ProxyPort() {
   return proxy ? proxy->port() : 0;
 }
 
+CefRequestContext* GetGlobalRequestContext() {
+  return HandOut<CefRequestContext>(cef_webkit::WebRequestContext::Global().get());
+}
+
+CefRequestContext* CreateRequestContext(const CefRequestContextSettings& settings,
+                                        CefRequestContext* other,
+                                        CefRequestContextHandler* handler) {
+  return HandOut<CefRequestContext>(
+      cef_webkit::WebRequestContext::Create(settings, other, handler).get());
+}
+
+CefCookieManager* GetBlockingCookieManager() {
+  return HandOut<CefCookieManager>(cef_webkit::WebRequestContext::BlockingCookieManager().get());
+}
+
 const CefBrowserEntryTable kBrowserEntries = {
     sizeof(CefBrowserEntryTable),
     &CreateProcessMessage,
@@ -142,6 +158,9 @@ const CefBrowserEntryTable kBrowserEntries = {
     &RegisterSchemeHandlerFactory,
     &ClearSchemeHandlerFactories,
     &ProxyPort,
+    &GetGlobalRequestContext,
+    &CreateRequestContext,
+    &GetBlockingCookieManager,
 };
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "ui/EngineSwitches.h"
 #include "ui/LoadErrors.h"
 #include "ui/PageDialogs.h"
+#include "ui/Extensions.h"
+#include "ui/RequestContexts.h"
 
 namespace cef_webkit {
 
@@ -58,7 +60,7 @@ cef_termination_status_t TerminationStatus(WebKitWebProcessTerminationReason rea
 }
 
 // The web view's data naming its browser, cleared when the browser lets go.
-constexpr char kBrowserKey[] = "vantir-browser";
+constexpr const char* kBrowserKey = kBrowserDataKey;
 // Document responses remembered per browser.
 constexpr size_t kMaxDocumentStatuses = 64;
 
@@ -107,6 +109,7 @@ CefRefPtr<WebBrowser> WebBrowser::Create(const CefWindowInfo& window_info,
     browser->frames_[main_frame->id()] = main_frame;
     browser->focused_frame_id_ = main_frame->id();
   }
+  browser->extension_ = WebExtension::ForUrl(url).get();
   browser->MakeWebView(settings);
   browser->MakeView();
   browser->PlaceWebView();
@@ -141,13 +144,24 @@ void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   // file documents are one origin, as they are to the client's code.
   webkit_settings_set_allow_file_access_from_file_urls(engine_settings, TRUE);
   EngineSwitches::ApplyToSettings(EngineSwitches::GlobalLookup(), engine_settings);
+  // Pop-ups without a click reach the client's pop-up decision too.
+  webkit_settings_set_javascript_can_open_windows_automatically(engine_settings, TRUE);
+  // A context with storage of its own gets a view whose data stays in
+  // memory, apart from the global store.
+  const gboolean own_storage = WebRequestContext::UsesOwnStorage(request_context_) ? TRUE : FALSE;
   WebKitWebsitePolicies* policies = AutoplayPolicies();
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                            EngineContext::Get()->web_context(), "settings",
-                                           engine_settings, policies ? "website-policies" : nullptr,
-                                           policies, nullptr));
+                                           engine_settings, "is-ephemeral", own_storage,
+                                           policies ? "website-policies" : nullptr, policies,
+                                           nullptr));
   g_object_unref(engine_settings);
   if (policies) g_object_unref(policies);
+  if (WebRequestContext::BlocksCookies(request_context_)) {
+    WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(web_view_);
+    webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(data),
+                                            WEBKIT_COOKIE_POLICY_ACCEPT_NEVER);
+  }
   g_object_ref_sink(web_view_);
   overlay_ = gtk_overlay_new();
   g_object_ref_sink(overlay_);
@@ -286,6 +300,12 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
   }
   switch (event) {
     case WEBKIT_LOAD_STARTED: {
+      // A load after the renderer ended runs in a new web process, whose
+      // page has to be started as the first one was.
+      if (renderer_gone_ && !restart_sent_) {
+        restart_sent_ = true;
+        SendStart();
+      }
       load_failed_ = false;
       http_status_ = 0;
       SetLoading(true);
@@ -326,6 +346,7 @@ void WebBrowser::HandleLoadFailed(const std::string& uri, GError* error) {
   const std::string text = error ? error->message : "load failed";
   FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
                       "load of " + uri + " failed: " + text + " (" + std::to_string(code) + ")");
+  if (code == ERR_UNKNOWN_URL_SCHEME) HandForeignScheme(uri);
   if (handler) handler->OnLoadError(this, GetMainFrame(), code, text, uri);
 }
 
@@ -444,6 +465,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
       g_variant_get(parameters, "(i)", &browser->renderer_pid_);
       browser->renderer_gone_ = false;
+      browser->restart_sent_ = false;
     }
     return TRUE;
   }
@@ -460,29 +482,14 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer self) {
-  // Pop-up windows get no browser of their own yet: they are refused.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const cef_errorcode_t error =
-        ProxyNetworkError(webkit_response_policy_decision_get_response(response_decision));
-    if (error != ERR_NONE) {
-      // The network failed behind the proxy: the load fails as it would have
-      // without one.
-      if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
-        static_cast<WebBrowser*>(self)->proxy_error_ = error;
-      }
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  CefRefPtr<WebBrowser> keep(static_cast<WebBrowser*>(self));
+  return keep->DecidePolicy(decision, type) ? TRUE : FALSE;
 }
 
-GtkWidget* WebBrowser::OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+// Script-opened windows come here: the client decides, no view is made.
+GtkWidget* WebBrowser::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  CefRefPtr<WebBrowser> keep(static_cast<WebBrowser*>(self));
+  keep->DecideNewWindow(action);
   return nullptr;
 }
 
@@ -490,9 +497,16 @@ gboolean WebBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, 
   return PageDialogs::Answer(dialog) ? TRUE : FALSE;
 }
 
-gboolean WebBrowser::OnEnterFullscreen(WebKitWebView*, gpointer) { return FALSE; }
+// The engine goes on to show the page full screen; the client is told.
+gboolean WebBrowser::OnEnterFullscreen(WebKitWebView*, gpointer self) {
+  static_cast<WebBrowser*>(self)->ReportFullscreen(true);
+  return FALSE;
+}
 
-gboolean WebBrowser::OnLeaveFullscreen(WebKitWebView*, gpointer) { return FALSE; }
+gboolean WebBrowser::OnLeaveFullscreen(WebKitWebView*, gpointer self) {
+  static_cast<WebBrowser*>(self)->ReportFullscreen(false);
+  return FALSE;
+}
 
 // ---- Page messages ----
 
@@ -575,6 +589,8 @@ void WebBrowser::OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* r
                                        WebKitURIRequest*, gpointer) {
   // The resource may outlive the browser, never the view.
   g_signal_connect_object(resource, "notify::response", G_CALLBACK(OnResourceResponse), view,
+                          static_cast<GConnectFlags>(0));
+  g_signal_connect_object(resource, "failed", G_CALLBACK(OnResourceFailed), view,
                           static_cast<GConnectFlags>(0));
 }
 
@@ -963,7 +979,7 @@ void WebBrowser::LoadUrlIn(int64 frame_id, const std::string& url) {
     }
     if (main) {
       webkit_web_view_load_uri(self->web_view_, url.c_str());
-    } else {
+    } else if (!self->LoadInFailedFrame(frame_id, url)) {
       self->SendToPage(messages::kLoadUrl,
                        g_variant_new("(xs)", static_cast<gint64>(frame_id), url.c_str()));
     }

@@ -29,6 +29,9 @@ class BrowserView;
 
 namespace cef_webkit {
 
+// The web view's data naming its browser, cleared when the browser lets go.
+constexpr char kBrowserDataKey[] = "vantir-browser";
+
 class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framework::LiveObject {
  public:
   // UI thread: registers the browser, makes its view, calls OnAfterCreated
@@ -79,7 +82,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAccessibilityState(cef_state_t accessibility_state) override;
   void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                             const CefSize& max_size) override;
-  CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  // Set before OnAfterCreated for a browser made on an extension's page.
+  CefRefPtr<CefExtension> GetExtension() override { return extension_; }
   // Windowless browsers.
   void WasResized() override;
   void NotifyScreenInfoChanged() override;
@@ -168,6 +172,19 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   };
   static gboolean ReportWhenReaped(gpointer pending);
 
+  // Navigation policy, pop-ups, foreign schemes and full screen
+  // (WebBrowserNavigation.cc).
+  bool DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  bool DecideResponse(WebKitPolicyDecision* decision);
+  bool DecideNavigation(WebKitNavigationAction* action);
+  void DecideNewWindow(WebKitNavigationAction* action);
+  void HandForeignScheme(const std::string& url);
+  void ReportFullscreen(bool fullscreen);
+  static void OnResourceFailed(WebKitWebResource* resource, GError* error, gpointer view);
+  void HandleSubFrameFailure(const std::string& url, const GError* error);
+  // UI thread. False when `frame_id` is no failed sub-frame's stand-in.
+  bool LoadInFailedFrame(int64 frame_id, const std::string& url);
+
   void HandleLoadEvent(WebKitLoadEvent event);
   void HandleLoadFailed(const std::string& uri, GError* error);
   void SetLoading(bool loading);
@@ -207,12 +224,15 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   const CefWindowInfo window_info_;
   const CefRefPtr<CefDictionaryValue> extra_info_;
   const CefRefPtr<CefRequestContext> request_context_;
+  CefRefPtr<CefExtension> extension_;
 
   std::mutex lock_;
   CefRefPtr<CefClient> client_;
   Life life_ = Life::kAlive;
   CefRefPtr<WebFrame> main_frame_;
   std::map<int64, CefRefPtr<WebFrame>> frames_;
+  // Stand-in frames of sub-frames whose document failed: their address.
+  std::map<int64, std::string> failed_frames_;
   int64 focused_frame_id_ = 0;
   bool loading_ = false;
   bool can_go_back_ = false;
@@ -233,6 +253,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   cef_errorcode_t proxy_error_ = ERR_NONE;
   int http_status_ = 0;
   bool renderer_gone_ = false;
+  bool restart_sent_ = false;
   int renderer_pid_ = 0;
   std::string title_;
   // Statuses of the latest document responses by address, oldest first out:
