@@ -12,13 +12,6 @@
 #include "include/cef_response_filter.h"
 #include "include/internal/cef_types_browser.h"
 
-// The answer to a request the handler decided later.
-class CefRequestCallback : public virtual CefBaseRefCounted {
- public:
-  virtual void Continue(bool allow) = 0;
-  virtual void Cancel() = 0;
-};
-
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
   typedef cef_termination_status_t TerminationStatus;
