@@ -251,6 +251,8 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool load_failed_ = false;
   // The failure the proxy answered for the main document's request.
   cef_errorcode_t proxy_error_ = ERR_NONE;
+  // Sub-frame addresses whose network failed behind the proxy, by address.
+  std::map<std::string, cef_errorcode_t> sub_frame_proxy_errors_;
   int http_status_ = 0;
   bool renderer_gone_ = false;
   bool restart_sent_ = false;

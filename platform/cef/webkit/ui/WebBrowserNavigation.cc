@@ -96,8 +96,15 @@ bool WebBrowser::DecideResponse(WebKitPolicyDecision* decision) {
   if (error == ERR_NONE) return false;
   // The network failed behind the proxy: the load fails as it would have
   // without one.
-  if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+  if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
     proxy_error_ = error;
+  } else {
+    // The ignored answer reaches the sub-frame as an interrupted load.
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response_decision);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (sub_frame_proxy_errors_.size() >= kMaxFailedFrames) sub_frame_proxy_errors_.clear();
+    sub_frame_proxy_errors_[webkit_uri_request_get_uri(request)] = error;
+  }
   webkit_policy_decision_ignore(decision);
   return true;
 }
@@ -189,8 +196,14 @@ void WebBrowser::HandleSubFrameFailure(const std::string& url, const GError* err
   CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr;
   if (!handler) return;
   CefRefPtr<WebFrame> failed;
+  cef_errorcode_t code = LoadErrorCode(error);
   {
     std::lock_guard<std::mutex> guard(lock_);
+    auto proxied = sub_frame_proxy_errors_.find(url);
+    if (proxied != sub_frame_proxy_errors_.end()) {
+      code = proxied->second;
+      sub_frame_proxy_errors_.erase(proxied);
+    }
     for (const auto& entry : frames_) {
       if (entry.second != main_frame_ && entry.second->GetURL().ToString() == url) {
         failed = entry.second;
@@ -207,8 +220,8 @@ void WebBrowser::HandleSubFrameFailure(const std::string& url, const GError* err
     }
   }
   if (!failed) return;
-  handler->OnLoadError(this, failed.get(), LoadErrorCode(error),
-                       error ? error->message : "load failed", url);
+  handler->OnLoadError(this, failed.get(), code,
+                       code == LoadErrorCode(error) && error ? error->message : "load failed", url);
 }
 
 bool WebBrowser::LoadInFailedFrame(int64 frame_id, const std::string& url) {
