@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3
-  libjsoncpp-dev libtinyxml2-dev libeasyloggingpp-dev libpoco-dev libyuv-dev duktape-dev
+  libjsoncpp-dev libtinyxml2-dev libeasyloggingpp-dev libpoco-dev libyuv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth fonts-dejavu-core

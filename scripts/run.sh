@@ -55,8 +55,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   trap 'stop_helpers; stop_xvfb; rm -rf "$control_dir"' EXIT
 fi
 
-# The classroom runs on the real web engine.
-export VANTIR_BROWSER_ENGINE="${VANTIR_BROWSER_ENGINE:-webkit}"
 echo "run.sh: room ${room_url}, launch with a demo token"
 status=0
 build/Vantir.app/Contents/MacOS/Vantir "$launch" "$@" || status=$?

@@ -22,7 +22,8 @@ run_suite() {
 }
 
 run_suite build-test
-# Leaks are checked by default; the engine runs of the tests turn that off.
+# Leaks are checked by default; the programs that run the engine turn that
+# off.
 ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DVANTIR_SANITIZE=address,undefined -DVANTIR_BUILD_BENCH=OFF

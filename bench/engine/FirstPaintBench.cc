@@ -138,7 +138,7 @@ void FirstPaint(benchmark::State& state, const std::string& program,
 
 void BM_FirstPaintOfTheRoom(benchmark::State& state) {
   FirstPaint(state, VANTIR_PROGRAM, {Launch(GetRoom().url)},
-             {"VANTIR_BROWSER_ENGINE=webkit", "PLATFORM_UNATTENDED=1"});
+             {"PLATFORM_UNATTENDED=1"});
 }
 BENCHMARK(BM_FirstPaintOfTheRoom)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

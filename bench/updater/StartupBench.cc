@@ -20,7 +20,6 @@ using bridge_test::UpdateReply;
 using bridge_test::UpdateServer;
 
 void StartupToFirstWindow(benchmark::State& state, bool answering) {
-  setenv("VANTIR_BROWSER_ENGINE", "webkit", 0);
   UpdateServer server;
   server.SetReply(UpdateReply::Complete("0.9.0", "1.0.0"));
   const std::string url = answering

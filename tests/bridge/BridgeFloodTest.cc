@@ -52,6 +52,9 @@ class StderrCapture {
 };
 
 TEST(BridgeFloodTest, TheMainBrowserClosesWhileEngineEventsFlood) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "its page needs the engine's web processes, which never run under ThreadSanitizer";
+#endif
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     client::my_runner* runner = EnsureHost();

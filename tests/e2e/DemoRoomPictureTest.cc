@@ -29,11 +29,6 @@ struct Colour {
 };
 constexpr Colour kRoomBar = {29, 111, 165};
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // A PNG read back: B, G, R, A per pixel, as cairo keeps it.
 class Picture {
  public:
@@ -77,7 +72,6 @@ struct Box {
 class DemoRoomPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "the model engine paints nothing";
     ASSERT_EQ(::access(kProducer.c_str(), X_OK), 0) << "the frame producer is not built";
     port_ = room_.WaitForPort();
     ASSERT_GT(port_, 0) << room_.Output();

@@ -25,16 +25,10 @@ const char kPage[] =
     "};"
     "</script></body></html>";
 
-bool OnWebEngine() {
-  const char* engine = getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // The program on a page of `server` (no update server: its port is closed).
 class EngineServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebEngine()) GTEST_SKIP() << "runs on the web engine";
     server_.SetPage("/room?a=1&b=2", kPage);
     vantir_.reset(new ConfiguredVantir(
         {{"UpdateURL", "http://127.0.0.1:" + std::to_string(UpdateServer::ClosedPort()) + "/"},

@@ -28,11 +28,6 @@ namespace {
 
 using Poco::Net::WebSocket;
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // Sends every text frame back until the peer closes; keeps what it got.
 class EchoServer {
  public:
@@ -144,7 +139,6 @@ main().catch((error) => console.log('modern room failed: ' + error.message));
 )";
 
 TEST(ModernPageTest, CurrentJavaScriptRunsInTheRoom) {
-  if (!OnWebKit()) GTEST_SKIP() << "the model engine runs no current JavaScript";
   TempDir site;
   const std::string token = "tok" + std::to_string(::getpid());
   std::ofstream(site.path() + "/modern.html") << kPage;

@@ -26,11 +26,6 @@ namespace {
 const std::string kBundle = VANTIR_BUNDLE_DIR;
 const std::string kProgram = kBundle + "/Contents/MacOS/Vantir";
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // The identifier the framework gives the extension in `path`.
 std::string ExtensionId(const std::string& path) {
   Poco::SHA2Engine sha(Poco::SHA2Engine::SHA_256);
@@ -144,12 +139,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return false;
 }
 
-class NavigationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "runs over the web engine only";
-  }
-};
+class NavigationTest : public ::testing::Test {};
 
 TEST_F(NavigationTest, PopupsOfWebAddressesAndSystemSchemesGoToTheSystem) {
   Program vantir;

@@ -17,11 +17,6 @@
 namespace e2e {
 namespace {
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 struct Colour {
   int r, g, b;
 };
@@ -90,7 +85,6 @@ for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) 
 class OffScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "off-screen painting runs over the web engine";
     std::ofstream(site_.path() + "/osr.html") << kPage;
     room_.reset(new rzt_test::DemoRoomProcess(site_.path()));
     const int port = room_->WaitForPort();

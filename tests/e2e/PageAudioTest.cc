@@ -21,11 +21,6 @@
 namespace e2e {
 namespace {
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 const char kPage[] = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>audio room</title></head><body>
 <audio id="clip" src="tone.wav" preload="auto"></audio>
@@ -157,7 +152,6 @@ std::string AudioLog(const std::string& home) {
 class PageAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "the model engine plays no audio";
     journal_ = samples_.path() + "/journal";
     setenv("RZT_JOURNAL_FILE", journal_.c_str(), 1);
     setenv("RZT_AUDIO_DIR", samples_.path().c_str(), 1);

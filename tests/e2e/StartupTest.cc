@@ -91,8 +91,8 @@ TEST(StartupTokenTest, NoWrittenFileHoldsTheSessionToken) {
 
   EXPECT_TRUE(LogHas(home.path(), "cmdline: ["));
   // The session cookies carry the token by design; their store is the
-  // browser's own (the model's file, or the engine's database and journal),
-  // readable by the user alone.
+  // browser's own (the engine's database and journal), readable by the user
+  // alone.
   const std::string cookie_store = home.path() + "/Library/Vantir/cache/Cookies";
   for (const auto& file : ListFiles(home.path())) {
     if (file.compare(0, cookie_store.size(), cookie_store) == 0) {
@@ -107,12 +107,7 @@ TEST(StartupFrameworkTest, MissingFrameworkExitsWithOneAndWritesNoLog) {
   TempDir scratch;
   const std::string bundle = scratch.path() + "/Vantir.app";
   ASSERT_TRUE(CopyTree(kBundle, bundle));
-  // The framework of the engine this run picks.
-  const char* engine = getenv("VANTIR_BROWSER_ENGINE");
-  const std::string framework =
-      bundle + "/Contents/Frameworks/" +
-      (engine && std::string(engine) == "webkit" ? "WebKitFramework" : "BrowserFramework") +
-      ".framework";
+  const std::string framework = bundle + "/Contents/Frameworks/BrowserFramework.framework";
   ASSERT_TRUE(CopyTree(framework, scratch.path() + "/moved-framework"));
   ASSERT_EQ(0, system(("rm -rf '" + framework + "'").c_str()));
 

@@ -33,11 +33,6 @@ const char kPage[] =
     "};"
     "</script></body></html>";
 
-bool OnWebEngine() {
-  const char* engine = getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 Json::Value Parse(const std::string& text);
 
 // Every updater start the stand-in recorded: its arguments per start.
@@ -77,7 +72,6 @@ Json::Value Events(ConfiguredVantir& vantir) {
 }
 
 TEST(UpdateCheckTest, ReplyStartsTheUpdaterAndReachesThePageAsEvents) {
-  if (!OnWebEngine()) GTEST_SKIP() << "runs on the web engine";
   UpdateServer server;
   server.SetReply(UpdateReply::Complete("0.9.0", "2.1.0"));
   server.SetPage("/room", kPage);
@@ -162,7 +156,6 @@ TEST(UpdateCheckTest, ReplyStartsTheUpdaterAndReachesThePageAsEvents) {
 }
 
 TEST(UpdateCheckTest, ASlowServerDelaysTheFirstWindow) {
-  if (!OnWebEngine()) GTEST_SKIP() << "runs on the web engine";
   UpdateServer server;
   server.SetReply("");
   server.Hold();

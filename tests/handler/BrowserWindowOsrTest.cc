@@ -21,11 +21,6 @@ namespace {
 using handler_test::PageUrl;
 using handler_test::PumpUntil;
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 class Root : public BrowserWindow::Delegate {
  public:
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override { created = browser; }
@@ -55,7 +50,6 @@ std::vector<uint8_t> Middle(NSOpenGLContext* context, int* width, int* height) {
 }
 
 TEST(BrowserWindowOsrTest, ViewShowsThePageAndFollowsTheBackingScale) {
-  if (!OnWebKit()) GTEST_SKIP() << "windowless painting runs over the web engine";
   Root root;
   OsrRendererSettings settings;
   std::unique_ptr<BrowserWindowOsrMac> view(new BrowserWindowOsrMac(

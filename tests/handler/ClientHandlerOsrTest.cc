@@ -15,11 +15,6 @@ namespace {
 using handler_test::PageUrl;
 using handler_test::PumpUntil;
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 class Views : public ClientHandler::Delegate, public ClientHandlerOsr::OsrDelegate {
  public:
   // ClientHandler::Delegate
@@ -91,7 +86,6 @@ class Views : public ClientHandler::Delegate, public ClientHandlerOsr::OsrDelega
 };
 
 TEST(ClientHandlerOsrTest, PaintsRealPixelsUntilDetachedThenAnswersFixed) {
-  if (!OnWebKit()) GTEST_SKIP() << "windowless painting runs over the web engine";
   Views views;
   views.handler = new ClientHandlerOsr(&views, &views, "");
   CefWindowInfo info;

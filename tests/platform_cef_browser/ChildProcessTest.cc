@@ -1,5 +1,5 @@
 // Helper processes: their command line, the handler's start-up calls, and
-// what the browser sees when a helper dies or its channel goes bad.
+// what the browser sees when a renderer ends.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,12 +28,6 @@ std::string Eval(int browser, const std::string& script) {
 
 bool Contains(const std::vector<std::string>& items, const std::string& item) {
   return std::find(items.begin(), items.end(), item) != items.end();
-}
-
-std::string LengthPrefixed(uint32_t length, const std::string& rest) {
-  std::string bytes;
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(length >> shift));
-  return bytes + rest;
 }
 
 TEST(ChildProcessTest, TheHelperGetsOnlyItsOwnCommandLine) {
@@ -93,9 +87,10 @@ TEST(ChildProcessTest, SubProcessTypesWithoutWorkEndAtOnce) {
       {{"--type=gpu-process"}, 0},
       {{"--type=utility", "--lang=en-US"}, 0},
       {{"--type=ppapi"}, 0},
-      // A renderer without its channel cannot run.
-      {{"--type=renderer"}, 1},
-      {{"--type=renderer", "--renderer-channel-fd=not-a-number"}, 1},
+      // Renderers are the engine's own web processes: the helper refuses
+      // to be one, with a line in the log.
+      {{"--type=renderer"}, 2},
+      {{"--type=renderer", "--renderer-channel-fd=not-a-number"}, 2},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.args[0]);
@@ -118,24 +113,9 @@ const Ending kEndings[] = {
     {"killed", [](TestClient* client) { cef_testing::KillRenderer(client->id()); },
      TS_PROCESS_WAS_KILLED},
     {"crashed", [](TestClient* client) { SendToHelper(client, "crash"); }, TS_PROCESS_CRASHED},
-    {"exited", [](TestClient* client) { SendToHelper(client, "exit"); }, TS_ABNORMAL_TERMINATION},
-    {"sent a bad frame", [](TestClient* client) { SendToHelper(client, "garbage"); },
-     TS_ABNORMAL_TERMINATION},
-    {"got a frame too long",
-     [](TestClient* client) {
-       cef_testing::SendRawToRenderer(client->id(), LengthPrefixed(0xFFFFFFF0u, "x"));
-     },
-     TS_ABNORMAL_TERMINATION},
-    {"got a message of unknown kind",
-     [](TestClient* client) {
-       cef_testing::SendRawToRenderer(client->id(), LengthPrefixed(3, "\xFAxy"));
-     },
-     TS_ABNORMAL_TERMINATION},
-    {"got a truncated message",
-     [](TestClient* client) {
-       cef_testing::SendRawToRenderer(client->id(), LengthPrefixed(3, "\x02xy"));
-     },
-     TS_ABNORMAL_TERMINATION},
+    // The engine tells any end of its web process that it did not ask for
+    // as a crash, an exit with a status too.
+    {"exited", [](TestClient* client) { SendToHelper(client, "exit"); }, TS_PROCESS_CRASHED},
 };
 
 class RendererEndingTest : public testing::TestWithParam<Ending> {};
@@ -168,16 +148,5 @@ INSTANTIATE_TEST_SUITE_P(Endings, RendererEndingTest, testing::ValuesIn(kEndings
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });
-
-TEST(ChildProcessTest, BadFramesAreLoggedOnTheSideThatRefusedThem) {
-  CefRefPtr<TestClient> client = TestClient::OpenAndLoad(WritePage("bad.html", "<p>bad"));
-  ASSERT_TRUE(client);
-  SendToHelper(client.get(), "garbage");
-  ASSERT_TRUE(client->WaitFor("terminated:" + std::to_string(TS_ABNORMAL_TERMINATION)));
-  EXPECT_NE(browser_test::ReadLog().find("channel of browser " + std::to_string(client->id()) +
-                                         ": malformed frame refused"),
-            std::string::npos);
-  EXPECT_TRUE(client->CloseAndWait());
-}
 
 }  // namespace

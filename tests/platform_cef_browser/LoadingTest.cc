@@ -145,8 +145,12 @@ TEST(LoadingTest, ConsoleLinesReachTheClientTheHookAndTheLog) {
 
 TEST(LoadingTest, PageNavigationLoadsTheNextDocument) {
   WritePage("second.html", "<title>Second</title>");
-  const std::string url =
-      WritePage("first.html", "<title>First</title><script>location.href = 'second.html';</script>");
+  // Once the first document has loaded: a navigation during the load would
+  // take the first document's place in the history.
+  const std::string url = WritePage(
+      "first.html",
+      "<title>First</title><script>onload = () => setTimeout(() => location.href = 'second.html');"
+      "</script>");
   CefRefPtr<TestClient> client = TestClient::OpenAndLoad(url);
   ASSERT_TRUE(client);
   ASSERT_TRUE(client->WaitFor("title:Second"));

@@ -101,13 +101,5 @@ bool TestRendererApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
   }
   if (name == "crash") std::abort();
   if (name == "exit") _exit(3);
-  if (name == "garbage") {
-    // Straight into the channel: a length no frame may have.
-    const std::string fd = CefCommandLine::GetGlobalCommandLine()
-                               ->GetSwitchValue("renderer-channel-fd")
-                               .ToString();
-    const char junk[] = "\xff\xff\xff\x7f junk";
-    return write(std::atoi(fd.c_str()), junk, sizeof(junk)) > 0;
-  }
   return false;
 }

@@ -3,8 +3,7 @@
 // its frame, the order of the handler's calls, the process type, its command
 // line and the browser's extra information. Focus changes, released
 // contexts and uncaught exceptions come back as process messages, and
-// messages from the browser drive the helper ("echo", "crash", "exit",
-// "garbage").
+// messages from the browser drive the helper ("echo", "crash", "exit").
 #pragma once
 
 #include <string>

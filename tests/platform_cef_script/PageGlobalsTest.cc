@@ -22,7 +22,6 @@ TEST_F(PageGlobalsTest, WindowIsTheGlobalObject) {
   EXPECT_EQ("[true,true,true]",
             Json("var g = (function () { return this; })(); [window === g, self === g,"
                  " window.window === window]"));
-  EXPECT_EQ("\"undefined\"", Json("typeof Duktape"));
   EXPECT_EQ("true", Json("window = 1; typeof window === 'object'"));
 }
 
@@ -51,52 +50,9 @@ TEST_F(PageGlobalsTest, ConsoleLinesCarryLevelTextSourceAndLine) {
   }
 }
 
-TEST_F(PageGlobalsTest, DocumentTitleAndElements) {
+TEST_F(PageGlobalsTest, DocumentTitleIsThePages) {
   EXPECT_EQ("\"Hello \xC3\xA9\"", Json("document.title = 'Hello \\u00e9'; document.title"));
   EXPECT_EQ("Hello \xC3\xA9", world_->page()->Title());
-  if (script_test::OnWebKit()) GTEST_SKIP() << "elements and focus are the engine document's";
-  CefScriptTestElement input;
-  input.id = "name";
-  input.tag_name = "INPUT";
-  input.attributes = {{"id", "name"}, {"type", "text"}};
-  input.focusable = true;
-  input.editable = true;
-  world_->AddElement(input);
-  CefScriptTestElement label;
-  label.id = "label";
-  label.tag_name = "SPAN";
-  world_->AddElement(label);
-
-  EXPECT_EQ("[\"name\",\"INPUT\",\"text\",null,null]",
-            Json("var e = document.getElementById('name');"
-                 " [e.id, e.tagName, e.getAttribute('type'), e.getAttribute('toString'),"
-                 " document.getElementById('nothing')]"));
-  ASSERT_TRUE(world_->Run("document.getElementById('name').focus();"
-                          " document.getElementById('label').focus();"));
-  // Only focusable elements take focus.
-  EXPECT_EQ((std::vector<std::string>{"name"}), world_->page()->FocusRequests());
-}
-
-TEST_F(PageGlobalsTest, LocationAndWindowOpenAreNavigationRequests) {
-  if (script_test::OnWebKit()) GTEST_SKIP() << "navigations are the engine page's";
-  EXPECT_EQ("[\"https://page.test/index.html\",\"https://page.test/index.html\"]",
-            Json("[location.href, String(location)]"));
-  ASSERT_TRUE(world_->Run("location.href = 'https://next.test/'; window.location = 'https://third.test/';"
-                          " var opened = window.open('https://popup.test/', '_blank');"));
-  EXPECT_EQ((std::vector<std::string>{"https://next.test/", "https://third.test/"}),
-            world_->page()->Navigations());
-  EXPECT_EQ((std::vector<std::string>{"https://popup.test/"}), world_->page()->OpenedWindows());
-  EXPECT_EQ("\"object\"", Json("typeof opened"));
-}
-
-TEST_F(PageGlobalsTest, DialogsAskTheDocument) {
-  if (script_test::OnWebKit()) GTEST_SKIP() << "dialogs are the engine page's";
-  world_->page()->SetDialogAnswers(true, true, "typed");
-  EXPECT_EQ("[null,true,\"typed\"]", Json("[alert('hi') || null, confirm('sure?'), prompt('name?', 'x')]"));
-  world_->page()->SetDialogAnswers(false, false, "");
-  EXPECT_EQ("[false,null]", Json("[confirm('again?'), prompt('cancel me')]"));
-  EXPECT_EQ((std::vector<std::string>{"hi", "sure?", "name?", "again?", "cancel me"}),
-            world_->page()->Dialogs());
 }
 
 }  // namespace

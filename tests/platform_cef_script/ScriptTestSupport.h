@@ -1,8 +1,6 @@
 // Small pieces shared by the script tests.
 #pragma once
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,13 +11,6 @@
 #include "testing/ScriptTestWorld.h"
 
 namespace script_test {
-
-// True when the program runs against the framework over the web engine,
-// whose test pages are bare script contexts without the model's document.
-inline bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::strcmp(engine, "webkit") == 0;
-}
 
 // A handler that runs a function; counts its calls.
 class FunctionHandler : public CefV8Handler {

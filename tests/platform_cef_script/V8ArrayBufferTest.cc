@@ -30,10 +30,8 @@ TEST_F(V8ArrayBufferTest, PageUsesTheCallersMemory) {
   buffer = nullptr;
   // The engine's collector runs when it likes; the context going gives
   // the memory back for sure.
-  if (script_test::OnWebKit()) {
-    EXPECT_LE(release->released.size(), 1u);
-    world_->Dispose();
-  }
+  EXPECT_LE(release->released.size(), 1u);
+  world_->Dispose();
   ASSERT_EQ(1u, release->released.size());
   EXPECT_EQ(memory, release->released[0]);
 }

@@ -1,7 +1,5 @@
 #include "CookieEnvironment.h"
 
-#include <filesystem>
-
 #include "ServicesTestSupport.h"
 #include "gtest/gtest.h"
 #include "include/cef_app.h"
@@ -11,19 +9,6 @@
 namespace services_test {
 
 namespace {
-
-// The model's own file: one cookie still valid until 2300, one long expired.
-const char kSavedCookies[] = R"({
- "version": 1,
- "cookies": [
-  {"name": "saved", "value": "before start", "domain": "preloaded.example", "path": "/",
-   "host_only": true, "secure": false, "http_only": true,
-   "expiry": 10422432000000, "creation": 1600000000000, "last_access": 1600000000000},
-  {"name": "stale", "value": "gone", "domain": "preloaded.example", "path": "/",
-   "host_only": true, "secure": false, "http_only": false,
-   "expiry": 1000, "creation": 500, "last_access": 500}
- ]
-})";
 
 TempDir* g_folder = nullptr;
 std::vector<CefCookie> g_initial;
@@ -64,14 +49,9 @@ class CookieEnvironment : public testing::Environment {
  private:
   // The engine's database is written by an earlier run of a program.
   static void SaveBeforeTheStart() {
-    if (OnWebKit()) {
-      const ToolRun run = RunCookieTool(
-          {CacheDir(), "set", "http://preloaded.example/", "saved", "before start", "httponly"});
-      ASSERT_EQ(0, run.status) << run.output;
-      return;
-    }
-    std::filesystem::create_directories(CacheDir());
-    WriteFile(CacheDir() + "/Cookies", kSavedCookies);
+    const ToolRun run = RunCookieTool(
+        {CacheDir(), "set", "http://preloaded.example/", "saved", "before start", "httponly"});
+    ASSERT_EQ(0, run.status) << run.output;
   }
 
   TempDir folder_;

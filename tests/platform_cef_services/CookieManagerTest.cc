@@ -358,35 +358,4 @@ TEST_F(CookieManagerTest, CallsFromManyThreadsAllComplete) {
   EXPECT_EQ(static_cast<size_t>(kThreads * kEach), record.cookies.size());
 }
 
-// Loader threads read and feed the store while the manager works on the IO
-// thread.
-TEST_F(CookieManagerTest, StoreTakesLoaderAndManagerAtOnce) {
-  if (services_test::OnWebKit()) {
-    GTEST_SKIP() << "the HTTP loader and its store are the model's; the engine's network "
-                    "process keeps its own";
-  }
-  std::vector<std::thread> loaders;
-  for (int t = 0; t < 3; ++t) {
-    loaders.emplace_back([t] {
-      const std::string url = "http://site" + std::to_string(t) + ".example/";
-      for (int i = 0; i < 200; ++i) {
-        cef_testing::StoreResponseCookies(url, {"n" + std::to_string(i % 7) + "=" + std::to_string(i) +
-                                                "; Max-Age=600"});
-        cef_testing::CookieHeaderFor(url);
-      }
-    });
-  }
-  for (int i = 0; i < 50; ++i) {
-    manager_->SetCookie("http://site0.example/", SessionCookie("m" + std::to_string(i), ""), nullptr);
-    manager_->FlushStore(nullptr);
-  }
-  Visitor::Record record;
-  VisitAll(&record);
-  for (std::thread& loader : loaders) loader.join();
-  EXPECT_EQ("n0=196", cef_testing::CookieHeaderFor("http://site1.example/").substr(0, 6));
-  Visitor::Record after;
-  VisitAll(&after);
-  EXPECT_EQ(3U * 7U + 50U, after.cookies.size());
-}
-
 }  // namespace

@@ -100,45 +100,6 @@ TEST_F(CookiePersistenceTest, MissingCacheFoldersAreMadePrivate) {
   EXPECT_EQ(0, stat(cef_testing::CookieFilePath(nested).c_str(), &info));
 }
 
-TEST_F(CookiePersistenceTest, DamagedFilesAreIgnoredWithALogLine) {
-  if (services_test::OnWebKit()) {
-    GTEST_SKIP() << "the model's own file format; the engine keeps an SQLite database";
-  }
-  cef_testing::StoreResponseCookies("http://example.com/", {"a=1; Max-Age=600", "b=2; Max-Age=600"});
-  Flush();
-  const std::string good = services_test::ReadFile(File());
-  std::string missing_field = good;
-  missing_field.replace(missing_field.find("\"secure\""), 8, "\"secured\"");
-  std::string bad_name = good;
-  bad_name.replace(bad_name.find("\"a\""), 3, "\"\"");
-
-  const std::string kDamaged[] = {
-      "garbage",
-      "",
-      "{}",
-      "[]",
-      R"({"version": 2, "cookies": []})",
-      R"({"version": 1, "cookies": {}})",
-      R"({"version": 1, "cookies": [7]})",
-      good.substr(0, good.size() / 2),
-      missing_field,
-      bad_name,
-      std::string(100000, '['),
-  };
-  for (const std::string& text : kDamaged) {
-    services_test::WriteFile(File(), text);
-    cef_testing::ReloadCookieStore(folder_.path());
-    EXPECT_TRUE(cef_testing::StoredCookies().empty()) << text.substr(0, 80);
-  }
-  EXPECT_NE(std::string::npos, services_test::ReadFile(services_test::LogPath())
-                                   .find("cookie file " + File() + " ignored"));
-
-  // The good file still loads.
-  services_test::WriteFile(File(), good);
-  cef_testing::ReloadCookieStore(folder_.path());
-  EXPECT_EQ(2U, cef_testing::StoredCookies().size());
-}
-
 // A file that is no cookie store at all, where the store should be: set
 // aside with a log line, and the store goes on keeping cookies there.
 TEST_F(CookiePersistenceTest, ForeignFilesAreSetAsideAndTheStoreWorksOn) {

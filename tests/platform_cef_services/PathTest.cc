@@ -38,8 +38,8 @@ TEST(PathTest, ExecutableAndModuleOfThisProcess) {
   EXPECT_EQ(Parent(executable), PathOf(PK_DIR_EXE));
   // Not in a bundle: the executable's own folder.
   EXPECT_EQ(Parent(executable), PathOf(PK_DIR_RESOURCES));
-  // The library of the engine the test runs against.
-  EXPECT_EQ(Parent(RealPath(CefTestingLibraryLoader::ForEngine(CEF_FRAMEWORK_LIBRARY_PATH))),
+  // The framework library the test loaded.
+  EXPECT_EQ(Parent(RealPath(CEF_FRAMEWORK_LIBRARY_PATH)),
             PathOf(PK_DIR_MODULE));
 
   CefString untouched = "kept";

@@ -10,7 +10,7 @@ namespace {
 
 TEST(SchemeSecurityTest, RegisteredOptionsAreTheEnginesSchemeClasses) {
   auto* context = static_cast<WebKitWebContext*>(cef_testing::EngineWebContext());
-  if (!context) GTEST_SKIP() << "the model has no web engine";
+  ASSERT_TRUE(context);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   const struct {
     int option;

@@ -1,5 +1,5 @@
 // The framework tests' helpers serve the services tests too, with a few of
-// their own: which engine runs, and the cookie tool for restarts.
+// their own: the engine's expiry limit, and the cookie tool for restarts.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,17 +16,11 @@
 namespace services_test {
 using namespace cef_test;
 
-// True when the tests run against the framework over WebKitGTK.
-inline bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::strcmp(engine, "webkit") == 0;
-}
-
 // The expiry a cookie set to expire at `seconds` comes back with. The
 // engine's database keeps 32-bit times, so the engine keeps no later expiry
 // than 2038-01-19 03:14:07 UTC.
 inline long long StoredExpiry(long long seconds) {
-  return OnWebKit() ? std::min(seconds, 2147483647LL) : seconds;
+  return std::min(seconds, 2147483647LL);
 }
 
 struct ToolRun {

@@ -76,7 +76,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 TEST(WebViewCookieTest, ManagerCookiesGoWithTheFirstViewsRequests) {
   auto* context = static_cast<WebKitWebContext*>(cef_testing::EngineWebContext());
-  if (!context) GTEST_SKIP() << "the model has no web engine";
+  ASSERT_TRUE(context);
   TestHttpServer server;
   TestHttpServer::Response page;
   page.body = "<title>loading</title><script>document.title = document.cookie;</script>";

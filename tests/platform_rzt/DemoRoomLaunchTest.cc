@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -141,9 +142,16 @@ TEST_F(ClassroomTest, UrlEventLaunchSetsTheCookiesAndLoadsTheRoom) {
             room_log.find("GET / cookies: PHPSESSID JSESSIONID VELMO_YUNYING_ID")) << room_log;
   EXPECT_EQ(std::string::npos, room_log.find(token));
   EXPECT_EQ(std::string::npos, e2e::ReadFile(vantir_.output_path()).find(token));
-  // The cookie store keeps it (mode 0600); no log or other file does.
+  // The cookie store (the engine's database and its journal) keeps it, mode
+  // 0600; no log or other file does.
+  const std::string cookie_store = home_.path() + "/Library/Vantir/cache/Cookies";
   for (const std::string& file : e2e::ListFiles(home_.path())) {
-    if (file.size() >= 8 && file.compare(file.size() - 8, 8, "/Cookies") == 0) continue;
+    if (file.compare(0, cookie_store.size(), cookie_store) == 0) {
+      struct stat info;
+      ASSERT_EQ(0, stat(file.c_str(), &info)) << file;
+      EXPECT_EQ(0600U, info.st_mode & 0777) << file;
+      continue;
+    }
     EXPECT_EQ(std::string::npos, e2e::ReadFile(file).find(token)) << file;
   }
 }

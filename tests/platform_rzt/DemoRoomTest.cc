@@ -5,8 +5,8 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
-#include <duktape.h>
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <sstream>
 #include <string>
@@ -65,7 +65,7 @@ TEST(DemoRoomServerTest, LogsSessionCookiesByNameAndServesOnlyItsFiles) {
 class DemoPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_ = duk_create_heap_default();
+    context_ = jsc_context_new();
     ASSERT_NE(nullptr, context_);
     Run(
         "var sent = [], logs = [], posted = [], listeners = {};"
@@ -78,19 +78,26 @@ class DemoPageTest : public ::testing::Test {
     Run(ReadWholeFile(std::string(VANTIR_SOURCE_DIR) + "/tools/demo_room/site/room.js"));
   }
   void TearDown() override {
-    if (context_ != nullptr) duk_destroy_heap(context_);
+    if (context_ != nullptr) g_object_unref(context_);
   }
   // Runs `script`; the string value of its result, or the error text.
   std::string Run(const std::string& script) {
-    if (duk_peval_string(context_, script.c_str()) != 0) {
-      ADD_FAILURE() << "script error: " << duk_safe_to_string(context_, -1);
+    JSCValue* value = jsc_context_evaluate(context_, script.c_str(), static_cast<gssize>(script.size()));
+    if (JSCException* exception = jsc_context_get_exception(context_)) {
+      const std::string error = jsc_exception_get_message(exception);
+      ADD_FAILURE() << "script error: " << error;
+      jsc_context_clear_exception(context_);
+      g_object_unref(value);
+      return error;
     }
-    std::string result = duk_safe_to_string(context_, -1);
-    duk_pop(context_);
+    char* text = jsc_value_to_string(value);
+    std::string result = text ? text : "";
+    g_free(text);
+    g_object_unref(value);
     return result;
   }
 
-  duk_context* context_ = nullptr;
+  JSCContext* context_ = nullptr;
 };
 
 TEST_F(DemoPageTest, AsksTheBridgeAndTheEngine) {

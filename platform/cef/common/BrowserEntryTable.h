@@ -54,15 +54,12 @@ struct CefBrowserEntryTable {
   bool (*kill_renderer)(int browser_id);
   // 0 without a renderer.
   int (*renderer_pid)(int browser_id);
-  // Writes `bytes` as they are into the browser's channel.
-  bool (*send_raw_to_renderer)(int browser_id, const std::string& bytes);
   // The argument vector of every child started so far, in order.
   std::vector<std::vector<std::string>> (*launched_command_lines)();
   // Browsers alive, and children not yet reaped.
   std::vector<int> (*browser_ids)();
   int (*unreaped_children)();
 
-  // Engines with web processes of their own (absent from the model's table).
   // In a web process, from its extension: runs `application`'s renderer
   // side there for the process's life. `web_extension` and
   // `initialization_data` are the engine's extension object and the data

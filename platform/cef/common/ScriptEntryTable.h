@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
 
-// What a stand-alone test page prints and asks of its document.
+// What a stand-alone test page prints.
 struct CefScriptTestConsoleLine {
   cef_log_severity_t level = LOGSEVERITY_INFO;
   std::string message;
@@ -21,16 +20,7 @@ struct CefScriptTestConsoleLine {
   int line = 0;
 };
 
-struct CefScriptTestElement {
-  std::string id;
-  // Upper case ("INPUT").
-  std::string tag_name;
-  std::map<std::string, std::string> attributes;
-  bool focusable = false;
-  bool editable = false;
-};
-
-// A script world in the calling process over a recording document, for tests.
+// A script world in the calling process, for tests.
 // Main thread only.
 class CefScriptTestPage : public virtual CefBaseRefCounted {
  public:
@@ -41,19 +31,7 @@ class CefScriptTestPage : public virtual CefBaseRefCounted {
   virtual std::vector<CefScriptTestConsoleLine> ConsoleLines() = 0;
   // GetMessage() of every uncaught exception, in order.
   virtual std::vector<std::string> UncaughtExceptions() = 0;
-  virtual void AddElement(const CefScriptTestElement& element) = 0;
-  // Ids of the elements focused by script, in order.
-  virtual std::vector<std::string> FocusRequests() = 0;
   virtual std::string Title() = 0;
-  // URLs given to location.href and window.open, in order.
-  virtual std::vector<std::string> Navigations() = 0;
-  virtual std::vector<std::string> OpenedWindows() = 0;
-  // alert/confirm/prompt messages, in order; confirm and prompt answer with
-  // these (prompt's answer null when `prompt_answers` is false).
-  virtual std::vector<std::string> Dialogs() = 0;
-  virtual void SetDialogAnswers(bool confirm_answer, bool prompt_answers,
-                                const std::string& prompt_answer) = 0;
-  virtual int PendingTimerCount() = 0;
   // Releases the context (values of it become invalid).
   virtual void Dispose() = 0;
 };

@@ -64,11 +64,6 @@ int RendererPid(int browser_id) {
   return table ? table->renderer_pid(browser_id) : 0;
 }
 
-bool SendRawToRenderer(int browser_id, const std::string& bytes) {
-  const CefBrowserEntryTable* table = Table();
-  return table && table->send_raw_to_renderer(browser_id, bytes);
-}
-
 std::vector<std::vector<std::string>> LaunchedCommandLines() {
   const CefBrowserEntryTable* table = Table();
   return table ? table->launched_command_lines() : std::vector<std::vector<std::string>>();

@@ -35,7 +35,6 @@ bool ClearFocus(int browser_id);
 bool KillRenderer(int browser_id);
 // 0 without a live renderer.
 int RendererPid(int browser_id);
-bool SendRawToRenderer(int browser_id, const std::string& bytes);
 std::vector<std::vector<std::string>> LaunchedCommandLines();
 std::vector<int> BrowserIds();
 int UnreapedChildren();

@@ -1,6 +1,6 @@
-// A page's script world in the test process, over a document that records
-// what the page asks of it: for tests of render-process handlers, script
-// extensions and the message router without a renderer process. Main thread;
+// A page's script world in the test process, which records what the page
+// prints: for tests of render-process handlers, script extensions and the
+// message router without a renderer process. Main thread;
 // the framework must be loaded (it need not be initialised).
 //
 //   auto world = cef_testing::ScriptTestWorld::Create("https://page.test/");
@@ -51,9 +51,6 @@ class ScriptTestWorld {
   void NotifyContextCreated(CefRefPtr<CefRenderProcessHandler> handler);
   void NotifyContextReleased(CefRefPtr<CefRenderProcessHandler> handler);
 
-  // The document's element with this id (for getElementById and focus()).
-  void AddElement(const CefScriptTestElement& element) { page_->AddElement(element); }
-
   // Releases the context (OnContextReleased is the caller's to send) and
   // removes the frame from its browser.
   void Dispose();
@@ -69,7 +66,7 @@ class ScriptTestWorld {
   CefRefPtr<CefScriptTestPage> page_;
 };
 
-// Runs the process's main run loop (page timers, posted tasks) until
+// Runs the process's main run loop (posted tasks) until
 // `condition` holds; false after `timeout_ms`.
 bool RunMainLoopUntil(const std::function<bool()>& condition, int timeout_ms = 20000);
 // Any thread: `task` runs on the main run loop.

@@ -4,22 +4,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "wrapper/FrameworkLibrary.h"
 
 namespace {
 
-// The model engine, or the one over WebKitGTK when VANTIR_BROWSER_ENGINE says
-// "webkit"; both export the same table.
-std::string FrameworkLibrary() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  if (engine && std::strcmp(engine, "webkit") == 0) {
-    return "WebKitFramework.framework/libBrowserFramework.so";
-  }
-  return "BrowserFramework.framework/libBrowserFramework.so";
-}
+const char kFrameworkLibrary[] = "BrowserFramework.framework/libBrowserFramework.so";
 
 std::string ExecutableDirectory() {
   char path[PATH_MAX];
@@ -55,13 +46,13 @@ CefScopedLibraryLoader::~CefScopedLibraryLoader() {
 bool CefScopedLibraryLoader::LoadInMain() {
   const std::string dir = ExecutableDirectory();
   if (dir.empty()) return false;
-  return Load(dir + "/../Frameworks/" + FrameworkLibrary());
+  return Load(dir + "/../Frameworks/" + kFrameworkLibrary);
 }
 
 bool CefScopedLibraryLoader::LoadInHelper() {
   const std::string dir = ExecutableDirectory();
   if (dir.empty()) return false;
-  return Load(dir + "/../../../" + FrameworkLibrary());
+  return Load(dir + "/../../../" + kFrameworkLibrary);
 }
 
 bool CefScopedLibraryLoader::Load(const std::string& library_path) {

@@ -7,19 +7,15 @@
 #include "framework/FrameworkContext.h"
 #include "framework/browser/BrowserProcessConfig.h"
 #include "framework/browser/ChildProcess.h"
-#include "framework/plugin/PluginBroker.h"
-#include "framework/plugin/PluginSwitches.h"
 
 namespace cef_framework {
 
 const char kProcessTypeSwitch[] = "type";
-const char kRendererProcessType[] = "renderer";
 const char kChannelFdSwitch[] = "renderer-channel-fd";
 const char kLogFileSwitch[] = "log-file";
 const char kLogSeveritySwitch[] = "log-severity";
 
 namespace {
-
 
 std::string ExecutablePath() {
   char path[PATH_MAX];
@@ -52,10 +48,6 @@ CefRefPtr<CommandLineImpl> ChildCommandLine::Build(const std::string& process_ty
     line->AppendSwitchWithValue(kLogSeveritySwitch, std::to_string(config.log_severity));
   }
   line->AppendSwitchWithValue(kChannelFdSwitch, std::to_string(ChildProcess::kChannelDescriptor));
-  const std::string broker = PluginBroker::Get().address();
-  if (process_type == kRendererProcessType && !broker.empty()) {
-    line->AppendSwitchWithValue(kPluginBrokerSwitch, broker);
-  }
   return line;
 }
 

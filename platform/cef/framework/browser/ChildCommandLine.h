@@ -12,7 +12,6 @@ namespace cef_framework {
 
 // Switches of the child side.
 extern const char kProcessTypeSwitch[];
-extern const char kRendererProcessType[];
 extern const char kChannelFdSwitch[];
 extern const char kLogFileSwitch[];
 extern const char kLogSeveritySwitch[];

@@ -1,6 +1,6 @@
-// Where a started plug-in process is recorded: each framework library keeps
-// its own list of the helpers it started (the model's browser registry, the
-// engine's launch list) and defines this once. Called on the IO thread.
+// Where a started plug-in process is recorded: the framework library keeps
+// its list of the helpers it started (the engine's launch list) and defines
+// this once. Called on the IO thread.
 #pragma once
 
 #include <memory>

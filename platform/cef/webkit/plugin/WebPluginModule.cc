@@ -1,5 +1,5 @@
-// The plug-ins over the engine: the model's broker, plug-in process and
-// messages serve as they are (their module starts the broker at 310); this
+// The plug-ins over the engine: the engine-independent broker, plug-in
+// process and messages serve as they are (their module starts the broker at 310); this
 // one, before it, gives them the child launch settings and hands the
 // instances' boxes and images to the window's tiles. The control socket's
 // "plugin_tiles" request reads the tiles back.

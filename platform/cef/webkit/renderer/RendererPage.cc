@@ -381,7 +381,11 @@ void RendererPage::MakeContext(CefRefPtr<RendererFrame> frame) {
   g_object_unref(js);
   if (!context) return;
   frame->set_context(context);
-  if (handler_) handler_->OnContextCreated(this, frame.get(), context);
+  if (!handler_) return;
+  // The handler runs inside the new context, so it can make values there.
+  const bool entered = context->Enter();
+  handler_->OnContextCreated(this, frame.get(), context);
+  if (entered) context->Exit();
 }
 
 void RendererPage::ReleaseContext(CefRefPtr<RendererFrame> frame) {

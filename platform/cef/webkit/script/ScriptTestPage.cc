@@ -152,11 +152,6 @@ bool ScriptTestPage::EvaluateAsJson(const std::string& code, std::string* out) {
   return state_->EvaluateAsJson(code, out);
 }
 
-void ScriptTestPage::AddElement(const CefScriptTestElement& /*element*/) {}
-
-void ScriptTestPage::SetDialogAnswers(bool /*confirm_answer*/, bool /*prompt_answers*/,
-                                      const std::string& /*prompt_answer*/) {}
-
 void ScriptTestPage::Dispose() {
   if (state_) state_->Release();
 }

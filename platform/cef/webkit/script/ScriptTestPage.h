@@ -29,15 +29,7 @@ class ScriptTestPage : public CefScriptTestPage,
   bool EvaluateAsJson(const std::string& code, std::string* out) override;
   std::vector<CefScriptTestConsoleLine> ConsoleLines() override { return console_; }
   std::vector<std::string> UncaughtExceptions() override { return uncaught_; }
-  void AddElement(const CefScriptTestElement& element) override;
-  std::vector<std::string> FocusRequests() override { return {}; }
   std::string Title() override { return title_; }
-  std::vector<std::string> Navigations() override { return {}; }
-  std::vector<std::string> OpenedWindows() override { return {}; }
-  std::vector<std::string> Dialogs() override { return {}; }
-  void SetDialogAnswers(bool confirm_answer, bool prompt_answers,
-                        const std::string& prompt_answer) override;
-  int PendingTimerCount() override { return 0; }
   void Dispose() override;
 
   // ContextHost

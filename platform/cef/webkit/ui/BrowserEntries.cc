@@ -81,10 +81,6 @@ int RendererPid(int browser_id) {
   return browser ? browser->RendererPid() : 0;
 }
 
-// The engine's channel to its web processes carries only its own messages:
-// there are no raw bytes to write into it.
-bool SendRawToRenderer(int /*browser_id*/, const std::string& /*bytes*/) { return false; }
-
 std::vector<std::vector<std::string>> LaunchedCommandLines() {
   return BrowserList::Get().Launches();
 }
@@ -149,7 +145,6 @@ const CefBrowserEntryTable kBrowserEntries = {
     &FocusElement,
     &KillRenderer,
     &RendererPid,
-    &SendRawToRenderer,
     &LaunchedCommandLines,
     &BrowserIds,
     &UnreapedChildren,
