@@ -17,6 +17,12 @@ RootWindowConfig::RootWindowConfig()
 
 RootWindow::RootWindow() : delegate_(nullptr) {}
 
+void RootWindow::InitAsPopup(Delegate* delegate, bool, bool, const CefPopupFeatures&,
+                             CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&) {
+  delegate_ = delegate;
+  LOG(ERROR) << "this window cannot host a pop-up browser";
+}
+
 RootWindow::~RootWindow() {}
 
 scoped_refptr<RootWindow> RootWindow::Create(bool use_views) {

@@ -8,6 +8,7 @@
 #include "include/base/cef_ref_counted.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
+#include "include/cef_client.h"
 #include "include/cef_request_context.h"
 
 class NSView;
@@ -57,6 +58,12 @@ class RootWindow : public base::RefCountedThreadSafe<RootWindow, DeleteOnMainThr
 
   virtual void Init(Delegate* delegate, const RootWindowConfig& config,
                     const CefBrowserSettings& settings) = 0;
+  // For a browser the framework creates itself (the developer tools): fills
+  // the records of its creation; the native window follows the browser.
+  // Windows that host no pop-up browsers leave the records empty.
+  virtual void InitAsPopup(Delegate* delegate, bool with_controls, bool with_osr,
+                           const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                           CefRefPtr<CefClient>& client, CefBrowserSettings& settings);
   virtual void Show(ShowMode mode) = 0;
   virtual void ToggleFullscreen(bool fullscreen, bool unused) = 0;
   virtual void SetWindowStyle(bool normal_style, bool change_fullscreen) = 0;

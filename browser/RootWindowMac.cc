@@ -24,6 +24,7 @@
 #include "MainMessageLoop.h"
 #include "MyNSButton.h"
 #include "RootWindowDelegate.h"
+#include "TempWindowMac.h"
 #include "Utility.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
@@ -124,6 +125,27 @@ void RootWindowMac::Init(RootWindow::Delegate* delegate, const RootWindowConfig&
     MAIN_POST_CLOSURE(base::Bind(&RootWindowMac::CreateRootWindow, this, settings,
                                  config.initially_hidden));
   }
+}
+
+void RootWindowMac::InitAsPopup(RootWindow::Delegate* delegate, bool with_controls,
+                                bool with_osr, const CefPopupFeatures& popupFeatures,
+                                CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client,
+                                CefBrowserSettings& settings) {
+  CHECK(delegate);
+  CHECK(!initialized_);
+  delegate_ = delegate;
+  with_controls_ = with_controls;
+  with_osr_ = with_osr;
+  is_popup_ = true;
+  if (popupFeatures.xSet) start_rect_.x = popupFeatures.x;
+  if (popupFeatures.ySet) start_rect_.y = popupFeatures.y;
+  if (popupFeatures.widthSet) start_rect_.width = popupFeatures.width;
+  if (popupFeatures.heightSet) start_rect_.height = popupFeatures.height;
+  CreateBrowserWindow(std::string());
+  initialized_ = true;
+  // The browser is made in the hidden parent first; the native window
+  // comes once it exists.
+  browser_window_->GetPopupConfig(TempWindowMac::GetWindowHandle(), windowInfo, client, settings);
 }
 
 void RootWindowMac::CreateBrowserWindow(const std::string& startup_url) {

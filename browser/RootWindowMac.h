@@ -29,6 +29,9 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   // RootWindow
   void Init(RootWindow::Delegate* delegate, const RootWindowConfig& config,
             const CefBrowserSettings& settings) override;
+  void InitAsPopup(RootWindow::Delegate* delegate, bool with_controls, bool with_osr,
+                   const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                   CefRefPtr<CefClient>& client, CefBrowserSettings& settings) override;
   void Show(ShowMode mode) override;
   void ToggleFullscreen(bool fullscreen, bool unused) override;
   void SetWindowStyle(bool normal_style, bool change_fullscreen) override;

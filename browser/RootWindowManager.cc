@@ -32,6 +32,19 @@ scoped_refptr<RootWindow> RootWindowManager::CreateRootWindow(const RootWindowCo
   return root_window;
 }
 
+scoped_refptr<RootWindow> RootWindowManager::CreateRootWindowAsPopup(
+    bool with_controls, bool with_osr, const CefPopupFeatures& popupFeatures,
+    CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client, CefBrowserSettings& settings) {
+  CHECK(CefCurrentlyOn(TID_UI));
+  if (!popup_parent_) popup_parent_.reset(new TempWindowMac());
+  MainContext::Get()->PopulateBrowserSettings(&settings);
+  scoped_refptr<RootWindow> root_window = RootWindow::Create(MainContext::Get()->UseViews());
+  root_window->InitAsPopup(this, with_controls, with_osr, popupFeatures, windowInfo, client,
+                           settings);
+  OnRootWindowCreated(root_window);
+  return root_window;
+}
+
 void RootWindowManager::OnRootWindowCreated(scoped_refptr<RootWindow> root_window) {
   if (!CURRENTLY_ON_MAIN_THREAD()) {
     MAIN_POST_CLOSURE(base::Bind(&RootWindowManager::OnRootWindowCreated, base::Unretained(this),
@@ -129,6 +142,7 @@ void RootWindowManager::OnRootWindowDestroyed(RootWindow* root_window) {
 
 void RootWindowManager::CleanupOnUIThread() {
   CHECK(CefCurrentlyOn(TID_UI));
+  popup_parent_.reset();
   MainMessageLoop::Get()->Quit();
 }
 

@@ -2,10 +2,12 @@
 // one is gone.
 #pragma once
 
+#include <memory>
 #include <set>
 
 #include "ImageCache.h"
 #include "RootWindow.h"
+#include "TempWindowMac.h"
 #include "include/base/cef_lock.h"
 
 namespace client {
@@ -19,6 +21,13 @@ class RootWindowManager : public RootWindow::Delegate {
   scoped_refptr<RootWindow> CreateRootWindow(const RootWindowConfig& config);
   // Main thread. Null when no window shows that browser yet.
   scoped_refptr<RootWindow> GetWindowForBrowser(int browser_id) const;
+  // UI thread. A window for a browser the framework creates (the developer
+  // tools): fills `windowInfo`, `client` and `settings` for that creation.
+  scoped_refptr<RootWindow> CreateRootWindowAsPopup(bool with_controls, bool with_osr,
+                                                    const CefPopupFeatures& popupFeatures,
+                                                    CefWindowInfo& windowInfo,
+                                                    CefRefPtr<CefClient>& client,
+                                                    CefBrowserSettings& settings);
   // Any thread.
   CefRefPtr<CefBrowser> GetActiveBrowser() const;
   // Any thread; the closing happens on the main thread.
@@ -52,6 +61,8 @@ class RootWindowManager : public RootWindow::Delegate {
   CefRefPtr<CefBrowser> active_window_browser_;
   CefRefPtr<CefRequestContext> shared_context_;
   scoped_refptr<ImageCache> image_cache_;
+  // The hidden parent of pop-up browsers until their window exists.
+  std::unique_ptr<TempWindowMac> popup_parent_;
 
   RootWindowManager(const RootWindowManager&) = delete;
   RootWindowManager& operator=(const RootWindowManager&) = delete;
