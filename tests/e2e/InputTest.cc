@@ -302,11 +302,16 @@ TEST_F(InputTest, ADownloadGoesWhereTheSaveDialogSaysAndThePageIsTold) {
   ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
                       std::chrono::seconds(20)));
 
+  // The first is cancelled in its save dialog: no file, no word to the page.
   const std::string path = home_.path() + "/it's \\ a\nnew\xE2\x80\xA8line.bin";
   Json::Value answers;
   answers["cmd"] = "file_dialog_answers";
+  answers["answers"].append(Json::Value());
   answers["answers"].append(path);
   ASSERT_TRUE(Ask(answers)["ok"].asBool());
+  Eval("location.href = '" + server.Url("/report") + "'; 1");
+  ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }, std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   Eval("location.href = '" + server.Url("/report") + "'; 1");
 
   const std::string message = "File \"" + path + "\" downloaded successfully.";
@@ -322,6 +327,13 @@ TEST_F(InputTest, ADownloadGoesWhereTheSaveDialogSaysAndThePageIsTold) {
       << Output();
   EXPECT_EQ(message, alerts[0]["message"].asString());
   EXPECT_EQ(bytes, ReadFile(path));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Json::Value request;
+  request["cmd"] = "alerts";
+  EXPECT_EQ(1U, Ask(request)["alerts"].size());
+  EXPECT_EQ(2U, server.Requests().size());
+  for (const std::string& file : ListFiles(home_.path()))
+    EXPECT_EQ(std::string::npos, file.find("report.bin")) << "the cancelled one was kept";
 }
 
 TEST_F(InputTest, DragsThatMayLinkAreRefusedAndOthersReachThePage) {

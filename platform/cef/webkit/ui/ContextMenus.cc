@@ -331,6 +331,9 @@ Json::Value ContextMenus::Describe(int browser_id) {
   if (record == Records().end()) return Json::Value();
   Json::Value answer(Json::objectValue);
   answer["shown"] = record->second->shown;
+  // On the screen now (a chosen or dismissed menu is gone from it).
+  answer["on_screen"] =
+      record->second->menu != nullptr && gtk_widget_get_mapped(record->second->menu);
   answer["items"] = DescribeModel(record->second->model);
   answer["x"] = record->second->params->GetXCoord();
   answer["y"] = record->second->params->GetYCoord();
