@@ -1,7 +1,6 @@
 // What the client handler does for the user's input: the two developer keys,
 // the administrator's context menu, downloads, drags and focus.
 #include "ClientHandler.h"
-
 #include "ClientSwitches.h"
 #include "MainContext.h"
 #include "RootWindowManager.h"
@@ -173,8 +172,8 @@ void ClientHandler::OnDownloadUpdated(CefRefPtr<CefBrowser> browser,
                                       CefRefPtr<CefDownloadItemCallback>) {
   CHECK(CefCurrentlyOn(TID_UI));
   if (!download_item->IsComplete()) return;
-  test_runner::Alert(browser, "File \"" + download_item->GetFullPath().ToString() +
-                                  "\" downloaded successfully.");
+  test_runner::Alert(
+      browser, "File \"" + download_item->GetFullPath().ToString() + "\" downloaded successfully.");
 }
 
 bool ClientHandler::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData>,

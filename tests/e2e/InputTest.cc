@@ -10,8 +10,8 @@
 #include <Poco/Net/ServerSocket.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -233,8 +233,9 @@ TEST_F(InputTest, KeysReachThePageAndTheDeveloperKeysOpenWindowsThatCloseWithout
                         std::chrono::seconds(15)))
         << url;
   }
-  EXPECT_TRUE(WaitFor([&] { return WindowAt(kDevToolsUrl).isNull() && WindowAt(kWebRtcUrl).isNull(); },
-                      std::chrono::seconds(15)))
+  EXPECT_TRUE(
+      WaitFor([&] { return WindowAt(kDevToolsUrl).isNull() && WindowAt(kWebRtcUrl).isNull(); },
+              std::chrono::seconds(15)))
       << Windows();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(std::string::npos, Console().find("[event] Shutdown")) << Console();
@@ -253,24 +254,24 @@ void ClientItems(const Json::Value& items, const std::string& indent,
                  std::vector<std::string>* lines) {
   for (const Json::Value& item : items) {
     if (item["type"] == "separator" || item["id"].asInt() < 26500) continue;
-    lines->push_back(indent + std::to_string(item["id"].asInt()) + " " +
-                     item["label"].asString() + (item["checked"].asBool() ? " [x]" : ""));
+    lines->push_back(indent + std::to_string(item["id"].asInt()) + " " + item["label"].asString() +
+                     (item["checked"].asBool() ? " [x]" : ""));
     if (item.isMember("items")) ClientItems(item["items"], indent + "  ", lines);
   }
 }
 
 TEST_F(InputTest, TheAdministratorsMenuRemembersItsTestMarks) {
   ASSERT_NO_FATAL_FAILURE(Start({"--IsAdmin", "--url=" + Page("menu.html", "<p>menu</p>")}));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "complete"; }, std::chrono::seconds(20)));
   Json::Value menu = OpenMenu();
   ASSERT_TRUE(menu["shown"].asBool()) << menu << Output();
   std::vector<std::string> lines;
   ClientItems(menu["items"], "", &lines);
   const std::vector<std::string> expected = {
-      "26500 &Show DevTools",      "26501 Close DevTools",       "26502 Inspect Element",
-      "26504 Context Menu Test",   "  26505 Check Item [x]",     "  26506 Radio Item 1 [x]",
-      "  26507 Radio Item 2",      "  26508 Radio Item 3",
+      "26500 &Show DevTools",    "26501 Close DevTools",   "26502 Inspect Element",
+      "26504 Context Menu Test", "  26505 Check Item [x]", "  26506 Radio Item 1 [x]",
+      "  26507 Radio Item 2",    "  26508 Radio Item 3",
   };
   EXPECT_EQ(expected, lines) << menu;
 
@@ -299,8 +300,8 @@ TEST_F(InputTest, ADownloadGoesWhereTheSaveDialogSaysAndThePageIsTold) {
                   {"Content-Disposition", "attachment; filename=\"report.bin\""}};
   server.Route("/report", file);
   ASSERT_NO_FATAL_FAILURE(Start({"--url=" + Page("download.html", "<p>download</p>")}));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "complete"; }, std::chrono::seconds(20)));
 
   // The first is cancelled in its save dialog: no file, no word to the page.
   const std::string path = home_.path() + "/it's \\ a\nnew\xE2\x80\xA8line.bin";
@@ -338,8 +339,8 @@ TEST_F(InputTest, ADownloadGoesWhereTheSaveDialogSaysAndThePageIsTold) {
 
 TEST_F(InputTest, DragsThatMayLinkAreRefusedAndOthersReachThePage) {
   ASSERT_NO_FATAL_FAILURE(Start({"--url=" + Page("drag.html", "<p>drag</p>")}));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "complete"; }, std::chrono::seconds(20)));
   const struct {
     std::vector<std::string> operations;
     bool refused;
@@ -438,16 +439,16 @@ class HeldPage {
 TEST_F(InputTest, WithoutActivationThePageTakesNoFocusUntilItsFirstLoadEnds) {
   HeldPage page;
   ASSERT_NO_FATAL_FAILURE(Start({"--no-activate", "--url=" + page.Url("/held")}));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "loading"; },
-                      std::chrono::seconds(20)))
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "loading"; }, std::chrono::seconds(20)))
       << Output();
   EXPECT_TRUE(Focus().isNull());
   // Clicking into the page would not bring it either.
   Eval("document.body.focus(); 1");
   EXPECT_TRUE(Focus().isNull());
   page.Release();
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "complete"; }, std::chrono::seconds(20)));
   Eval("location.href = '" + page.Url("/next") + "'; 1");
   EXPECT_TRUE(WaitFor([&] { return Focus() == Json::Value(browser_); }, std::chrono::seconds(20)))
       << Output();
@@ -456,8 +457,8 @@ TEST_F(InputTest, WithoutActivationThePageTakesNoFocusUntilItsFirstLoadEnds) {
 TEST_F(InputTest, WithActivationThePageTakesTheFocusAsSoonAsItsDocumentStarts) {
   HeldPage page;
   ASSERT_NO_FATAL_FAILURE(Start({"--url=" + page.Url("/held")}));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "loading"; },
-                      std::chrono::seconds(20)))
+  ASSERT_TRUE(
+      WaitFor([&] { return Eval("document.readyState") == "loading"; }, std::chrono::seconds(20)))
       << Output();
   EXPECT_EQ(Json::Value(browser_), Focus());
 }

@@ -1,6 +1,8 @@
 // The client handler's context menu, its commands, drags and the download
 // alert's text, on the framework's own menu model.
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientHandlerStd.h"
@@ -36,19 +38,22 @@ class Params : public CefContextMenuParams {
 
 class MenuDelegate : public ClientHandler::Delegate {
  public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
+  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
   void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override {}
+  void OnBrowserClosed(CefRefPtr<CefBrowser>) override { ++closed; }
   void OnSetAddress(const std::string&) override {}
   void OnSetTitle(const std::string&) override {}
   void OnSetFullscreen(bool) override {}
   void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
+  void OnSetLoadingState(bool loading, bool, bool) override { loaded = !loading; }
   void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
   void OnBeforeContextMenu(CefRefPtr<CefMenuModel>) override { ++menus; }
   void OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool,
                       bool) override {}
   int menus = 0;
+  CefRefPtr<CefBrowser> browser;
+  bool loaded = false;
+  int closed = 0;
 };
 
 // One line per item: "id type label [checked]", submenus indented.
@@ -60,8 +65,8 @@ void Flatten(CefRefPtr<MenuModelImpl> model, const std::string& indent,
       lines->push_back(indent + "-");
       continue;
     }
-    std::string line = indent + std::to_string(item.command_id) + " " + kTypes[item.type] + " " +
-                       item.label;
+    std::string line =
+        indent + std::to_string(item.command_id) + " " + kTypes[item.type] + " " + item.label;
     if (item.type == MENUITEMTYPE_RADIO) line += " g" + std::to_string(item.group_id);
     if (item.checked) line += " [x]";
     lines->push_back(line);
@@ -190,6 +195,33 @@ TEST_F(ClientHandlerMenuTest, DragsThatMayLinkAreRefused) {
   }
 }
 
+// Without a window manager the developer tools get a window of the
+// framework's own; asked from another thread, they come on the UI thread.
+TEST(ClientHandlerDevToolsTest, DevToolsAskedElsewhereOpenOnTheUiThreadAndClose) {
+  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
+  if (engine == nullptr || std::string(engine) != "webkit")
+    GTEST_SKIP() << "the developer tools are the web engine's inspector";
+  MenuDelegate delegate;
+  CefRefPtr<ClientHandler> handler = new ClientHandlerStd(&delegate, std::string());
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, handler.get(),
+                                            handler_test::PageUrl("inspected.html", "<p>x</p>"),
+                                            settings, nullptr, nullptr));
+  ASSERT_TRUE(handler_test::PumpUntil([&] { return delegate.browser && delegate.loaded; }));
+  CefRefPtr<CefBrowserHost> host = delegate.browser->GetHost();
+  std::thread elsewhere([&] { handler->ShowDevTools(delegate.browser, CefPoint()); });
+  elsewhere.join();
+  EXPECT_FALSE(host->HasDevTools()) << "opened off the UI thread";
+  EXPECT_TRUE(handler_test::PumpUntil([&] { return host->HasDevTools(); }));
+  host->CloseDevTools();
+  EXPECT_TRUE(handler_test::PumpUntil([&] { return !host->HasDevTools(); }));
+  host->CloseBrowser(true);
+  EXPECT_TRUE(handler_test::PumpUntil([&] { return delegate.closed == 1; }));
+  handler->DetachDelegate();
+  handler_test::PumpPending();
+}
+
 TEST(AlertTextTest, NothingInTheMessageEndsTheScriptString) {
   const struct {
     const char* message;
@@ -199,7 +231,9 @@ TEST(AlertTextTest, NothingInTheMessageEndsTheScriptString) {
       {"It's a\\b", "It\\'s a\\\\b"},
       {"\\'", "\\\\\\'"},
       {"a\nb\rc", "a\\nb\\rc"},
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       "a\\u2028b\\u2029"},
       {"\"quoted\"", "\"quoted\""},
       {"tab\tbell\x07", "tab\\x09bell\\x07"},
       {"caf\xC3\xA9 \xE2\x80\xA7", "caf\xC3\xA9 \xE2\x80\xA7"},

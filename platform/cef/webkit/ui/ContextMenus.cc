@@ -204,8 +204,7 @@ GtkWidget* BuildMenu(CefRefPtr<MenuModelImpl> model, MenuRecord* record) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
     if (entry.type == MENUITEMTYPE_SEPARATOR || entry.type == MENUITEMTYPE_SUBMENU) continue;
     record->items[entry.command_id] = widget;
-    auto* tag = new ItemTag{record->browser_id, entry.command_id,
-                            entry.type == MENUITEMTYPE_RADIO};
+    auto* tag = new ItemTag{record->browser_id, entry.command_id, entry.type == MENUITEMTYPE_RADIO};
     activations.emplace_back(widget, tag);
   }
   // Radio marks are set once the groups are whole; commands are connected
@@ -215,18 +214,18 @@ GtkWidget* BuildMenu(CefRefPtr<MenuModelImpl> model, MenuRecord* record) {
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(record->items[entry.command_id]), TRUE);
   }
   for (const auto& activation : activations) {
-    g_signal_connect_data(activation.first, "activate", G_CALLBACK(OnItemActivated),
-                          const_cast<ItemTag*>(activation.second),
-                          [](gpointer data, GClosure*) { delete static_cast<ItemTag*>(data); },
-                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        activation.first, "activate", G_CALLBACK(OnItemActivated),
+        const_cast<ItemTag*>(activation.second),
+        [](gpointer data, GClosure*) { delete static_cast<ItemTag*>(data); },
+        static_cast<GConnectFlags>(0));
   }
   gtk_widget_show_all(menu);
   return menu;
 }
 
 Json::Value DescribeModel(CefRefPtr<MenuModelImpl> model) {
-  static const char* const kTypes[] = {"none", "command", "check", "radio", "separator",
-                                       "submenu"};
+  static const char* const kTypes[] = {"none", "command", "check", "radio", "separator", "submenu"};
   Json::Value items(Json::arrayValue);
   for (const MenuModelImpl::Item& entry : model->items()) {
     Json::Value item(Json::objectValue);
@@ -263,8 +262,7 @@ gboolean ContextMenus::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, Gd
   const char* source = hit ? webkit_hit_test_result_get_image_uri(hit) : nullptr;
   CefRefPtr<CefFrame> frame = browser->GetMainFrame();
   record->params = new ContextMenuParamsImpl(static_cast<int>(x), static_cast<int>(y),
-                                             TypeFlags(hit), link ? link : "",
-                                             source ? source : "",
+                                             TypeFlags(hit), link ? link : "", source ? source : "",
                                              frame ? frame->GetURL().ToString() : "");
   AddEngineItems(menu, record.get());
   CefRefPtr<CefClient> client = browser->live_client();

@@ -103,9 +103,9 @@ void SetDestination(CefRefPtr<DownloadItemImpl> item, const std::string& path) {
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (uri == nullptr) {
-    FrameworkLog::Write(LOGSEVERITY_ERROR, __FILE__, __LINE__,
-                        "download cancelled: not a file path: " +
-                            std::string(error ? error->message : ""));
+    FrameworkLog::Write(
+        LOGSEVERITY_ERROR, __FILE__, __LINE__,
+        "download cancelled: not a file path: " + std::string(error ? error->message : ""));
     if (error) g_error_free(error);
     webkit_download_cancel(item->download());
     return;
@@ -206,8 +206,8 @@ void OnFailed(WebKitDownload* download, GError* error, gpointer) {
   CefRefPtr<DownloadItemImpl> item = ItemOf(download);
   if (!item) return;
   FrameworkLog::Write(LOGSEVERITY_INFO, __FILE__, __LINE__,
-                      "download of " + item->GetURL().ToString() + " ended: " +
-                          std::string(error ? error->message : "failed"));
+                      "download of " + item->GetURL().ToString() +
+                          " ended: " + std::string(error ? error->message : "failed"));
   item->set_canceled();
   Report(item);
 }

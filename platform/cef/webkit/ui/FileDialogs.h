@@ -5,11 +5,11 @@
 // dialog is cancelled. UI thread.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtk/gtk.h>
 
 namespace cef_webkit {
 

@@ -147,7 +147,7 @@ struct NamedAction {
 };
 
 constexpr NamedAction kActions[] = {
-    {"copy", GDK_ACTION_COPY}, {"link", GDK_ACTION_LINK}, {"move", GDK_ACTION_MOVE},
+    {"copy", GDK_ACTION_COPY},       {"link", GDK_ACTION_LINK}, {"move", GDK_ACTION_MOVE},
     {"private", GDK_ACTION_PRIVATE}, {"ask", GDK_ACTION_ASK},
 };
 
@@ -198,7 +198,8 @@ void Drag(const Json::Value& request, ControlReply reply) {
   if (types.isArray()) {
     for (const Json::Value& type : types) {
       if (type.isString())
-        targets = g_list_append(targets, GDK_ATOM_TO_POINTER(gdk_atom_intern(type.asCString(), FALSE)));
+        targets =
+            g_list_append(targets, GDK_ATOM_TO_POINTER(gdk_atom_intern(type.asCString(), FALSE)));
     }
   } else {
     targets = g_list_append(targets, GDK_ATOM_TO_POINTER(gdk_atom_intern("text/uri-list", FALSE)));
@@ -219,10 +220,9 @@ void Drag(const Json::Value& request, ControlReply reply) {
   const gint y = root_y + request["y"].asInt() + (own_window ? 0 : allocation.y);
   // Straight to the browser's own window, whatever else the screen shows
   // at that point.
-  GdkWindow* dest =
-      GDK_WINDOW(g_object_ref(gdk_window_get_toplevel(window)));
+  GdkWindow* dest = GDK_WINDOW(g_object_ref(gdk_window_get_toplevel(window)));
   const GdkDragProtocol protocol = GDK_DRAG_PROTO_XDND;
-  const GdkDragAction suggested = (actions & GDK_ACTION_COPY) ? GDK_ACTION_COPY
+  const GdkDragAction suggested = (actions & GDK_ACTION_COPY)   ? GDK_ACTION_COPY
                                   : (actions & GDK_ACTION_LINK) ? GDK_ACTION_LINK
                                                                 : GDK_ACTION_MOVE;
   gdk_drag_motion(source->context, dest, protocol, x, y, suggested,
@@ -278,7 +278,8 @@ void Views(const Json::Value& request, ControlReply reply) {
     reply.Error("views needs a window's integer \"id\"");
     return;
   }
-  NSWindow* window = platform::WindowWithNumber(static_cast<NSInteger>(request["id"].asLargestInt()));
+  NSWindow* window =
+      platform::WindowWithNumber(static_cast<NSInteger>(request["id"].asLargestInt()));
   if (window == nullptr || window->contentView() == nullptr) {
     reply.Error("no window with id " + request["id"].asString());
     return;
@@ -317,9 +318,9 @@ struct Command {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"key", Key},   {"context_menu", ContextMenu}, {"drag", Drag},
-      {"file_dialog_answers", FileDialogAnswers},    {"alerts", Alerts},
-      {"views", Views}};
+      {"key", Key},       {"context_menu", ContextMenu},
+      {"drag", Drag},     {"file_dialog_answers", FileDialogAnswers},
+      {"alerts", Alerts}, {"views", Views}};
   return commands;
 }
 

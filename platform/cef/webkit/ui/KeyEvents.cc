@@ -12,10 +12,14 @@ struct ModifierBit {
 };
 
 constexpr ModifierBit kModifiers[] = {
-    {GDK_LOCK_MASK, EVENTFLAG_CAPS_LOCK_ON},  {GDK_SHIFT_MASK, EVENTFLAG_SHIFT_DOWN},
-    {GDK_CONTROL_MASK, EVENTFLAG_CONTROL_DOWN}, {GDK_MOD1_MASK, EVENTFLAG_ALT_DOWN},
-    {GDK_SUPER_MASK, EVENTFLAG_COMMAND_DOWN},  {GDK_META_MASK, EVENTFLAG_COMMAND_DOWN},
-    {GDK_MOD2_MASK, EVENTFLAG_NUM_LOCK_ON},   {GDK_BUTTON1_MASK, EVENTFLAG_LEFT_MOUSE_BUTTON},
+    {GDK_LOCK_MASK, EVENTFLAG_CAPS_LOCK_ON},
+    {GDK_SHIFT_MASK, EVENTFLAG_SHIFT_DOWN},
+    {GDK_CONTROL_MASK, EVENTFLAG_CONTROL_DOWN},
+    {GDK_MOD1_MASK, EVENTFLAG_ALT_DOWN},
+    {GDK_SUPER_MASK, EVENTFLAG_COMMAND_DOWN},
+    {GDK_META_MASK, EVENTFLAG_COMMAND_DOWN},
+    {GDK_MOD2_MASK, EVENTFLAG_NUM_LOCK_ON},
+    {GDK_BUTTON1_MASK, EVENTFLAG_LEFT_MOUSE_BUTTON},
     {GDK_BUTTON2_MASK, EVENTFLAG_MIDDLE_MOUSE_BUTTON},
     {GDK_BUTTON3_MASK, EVENTFLAG_RIGHT_MOUSE_BUTTON},
 };
@@ -26,28 +30,28 @@ struct KeyCode {
 };
 
 constexpr KeyCode kKeyCodes[] = {
-    {GDK_KEY_BackSpace, 0x08}, {GDK_KEY_Tab, 0x09},       {GDK_KEY_ISO_Left_Tab, 0x09},
-    {GDK_KEY_Return, 0x0D},    {GDK_KEY_KP_Enter, 0x0D},  {GDK_KEY_Shift_L, 0x10},
-    {GDK_KEY_Shift_R, 0x10},   {GDK_KEY_Control_L, 0x11}, {GDK_KEY_Control_R, 0x11},
-    {GDK_KEY_Alt_L, 0x12},     {GDK_KEY_Alt_R, 0x12},     {GDK_KEY_Pause, 0x13},
-    {GDK_KEY_Caps_Lock, 0x14}, {GDK_KEY_Escape, 0x1B},    {GDK_KEY_space, 0x20},
-    {GDK_KEY_Page_Up, 0x21},   {GDK_KEY_Page_Down, 0x22}, {GDK_KEY_End, 0x23},
-    {GDK_KEY_Home, 0x24},      {GDK_KEY_Left, 0x25},      {GDK_KEY_Up, 0x26},
-    {GDK_KEY_Right, 0x27},     {GDK_KEY_Down, 0x28},      {GDK_KEY_Insert, 0x2D},
-    {GDK_KEY_Delete, 0x2E},    {GDK_KEY_Super_L, 0x5B},   {GDK_KEY_Super_R, 0x5C},
-    {GDK_KEY_Meta_L, 0x5B},    {GDK_KEY_Meta_R, 0x5C},    {GDK_KEY_semicolon, 0xBA},
-    {GDK_KEY_colon, 0xBA},     {GDK_KEY_equal, 0xBB},     {GDK_KEY_plus, 0xBB},
-    {GDK_KEY_comma, 0xBC},     {GDK_KEY_less, 0xBC},      {GDK_KEY_minus, 0xBD},
-    {GDK_KEY_underscore, 0xBD}, {GDK_KEY_period, 0xBE},   {GDK_KEY_greater, 0xBE},
-    {GDK_KEY_slash, 0xBF},     {GDK_KEY_question, 0xBF},  {GDK_KEY_grave, 0xC0},
+    {GDK_KEY_BackSpace, 0x08},  {GDK_KEY_Tab, 0x09},         {GDK_KEY_ISO_Left_Tab, 0x09},
+    {GDK_KEY_Return, 0x0D},     {GDK_KEY_KP_Enter, 0x0D},    {GDK_KEY_Shift_L, 0x10},
+    {GDK_KEY_Shift_R, 0x10},    {GDK_KEY_Control_L, 0x11},   {GDK_KEY_Control_R, 0x11},
+    {GDK_KEY_Alt_L, 0x12},      {GDK_KEY_Alt_R, 0x12},       {GDK_KEY_Pause, 0x13},
+    {GDK_KEY_Caps_Lock, 0x14},  {GDK_KEY_Escape, 0x1B},      {GDK_KEY_space, 0x20},
+    {GDK_KEY_Page_Up, 0x21},    {GDK_KEY_Page_Down, 0x22},   {GDK_KEY_End, 0x23},
+    {GDK_KEY_Home, 0x24},       {GDK_KEY_Left, 0x25},        {GDK_KEY_Up, 0x26},
+    {GDK_KEY_Right, 0x27},      {GDK_KEY_Down, 0x28},        {GDK_KEY_Insert, 0x2D},
+    {GDK_KEY_Delete, 0x2E},     {GDK_KEY_Super_L, 0x5B},     {GDK_KEY_Super_R, 0x5C},
+    {GDK_KEY_Meta_L, 0x5B},     {GDK_KEY_Meta_R, 0x5C},      {GDK_KEY_semicolon, 0xBA},
+    {GDK_KEY_colon, 0xBA},      {GDK_KEY_equal, 0xBB},       {GDK_KEY_plus, 0xBB},
+    {GDK_KEY_comma, 0xBC},      {GDK_KEY_less, 0xBC},        {GDK_KEY_minus, 0xBD},
+    {GDK_KEY_underscore, 0xBD}, {GDK_KEY_period, 0xBE},      {GDK_KEY_greater, 0xBE},
+    {GDK_KEY_slash, 0xBF},      {GDK_KEY_question, 0xBF},    {GDK_KEY_grave, 0xC0},
     {GDK_KEY_asciitilde, 0xC0}, {GDK_KEY_bracketleft, 0xDB}, {GDK_KEY_braceleft, 0xDB},
-    {GDK_KEY_backslash, 0xDC}, {GDK_KEY_bar, 0xDC},       {GDK_KEY_bracketright, 0xDD},
-    {GDK_KEY_braceright, 0xDD}, {GDK_KEY_apostrophe, 0xDE}, {GDK_KEY_quotedbl, 0xDE},
+    {GDK_KEY_backslash, 0xDC},  {GDK_KEY_bar, 0xDC},         {GDK_KEY_bracketright, 0xDD},
+    {GDK_KEY_braceright, 0xDD}, {GDK_KEY_apostrophe, 0xDE},  {GDK_KEY_quotedbl, 0xDE},
 };
 
 // Shifted digits give their digit's key.
-constexpr guint kShiftedDigits[] = {GDK_KEY_parenright, GDK_KEY_exclam,    GDK_KEY_at,
-                                    GDK_KEY_numbersign, GDK_KEY_dollar,    GDK_KEY_percent,
+constexpr guint kShiftedDigits[] = {GDK_KEY_parenright,  GDK_KEY_exclam,    GDK_KEY_at,
+                                    GDK_KEY_numbersign,  GDK_KEY_dollar,    GDK_KEY_percent,
                                     GDK_KEY_asciicircum, GDK_KEY_ampersand, GDK_KEY_asterisk,
                                     GDK_KEY_parenleft};
 

@@ -145,8 +145,7 @@ bool MenuModelImpl::SetChecked(int command_id, bool checked) {
 
 bool MenuModelImpl::SetCheckedAt(size_t index, bool checked) {
   Item* item = At(index);
-  if (!item || (item->type != MENUITEMTYPE_CHECK && item->type != MENUITEMTYPE_RADIO))
-    return false;
+  if (!item || (item->type != MENUITEMTYPE_CHECK && item->type != MENUITEMTYPE_RADIO)) return false;
   // One mark per radio group.
   if (checked && item->type == MENUITEMTYPE_RADIO) {
     for (Item& other : items_) {
