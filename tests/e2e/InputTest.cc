@@ -337,7 +337,7 @@ TEST_F(InputTest, ADownloadGoesWhereTheSaveDialogSaysAndThePageIsTold) {
     EXPECT_EQ(std::string::npos, file.find("report.bin")) << "the cancelled one was kept";
 }
 
-TEST_F(InputTest, DragsThatMayLinkAreRefusedAndOthersReachThePage) {
+TEST_F(InputTest, DragsThatMayLinkAreRefusedAndOthersAreLetThrough) {
   ASSERT_NO_FATAL_FAILURE(Start({"--url=" + Page("drag.html", "<p>drag</p>")}));
   ASSERT_TRUE(
       WaitFor([&] { return Eval("document.readyState") == "complete"; }, std::chrono::seconds(20)));

@@ -29,6 +29,8 @@ const KeyCase kCases[] = {
      KEYEVENT_RAWKEYDOWN, 15, 0x7B},
     {"super is command", GDK_KEY_PRESS, GDK_KEY_F12, kDeveloper | GDK_SUPER_MASK,
      KEYEVENT_RAWKEYDOWN, 142, 0x7B},
+    {"mod4 is command", GDK_KEY_PRESS, GDK_KEY_F12, kDeveloper | GDK_MOD4_MASK,
+     KEYEVENT_RAWKEYDOWN, 142, 0x7B},
     {"meta is command", GDK_KEY_PRESS, GDK_KEY_F12, GDK_META_MASK, KEYEVENT_RAWKEYDOWN, 128, 0x7B},
     {"release", GDK_KEY_RELEASE, GDK_KEY_F12, kDeveloper, KEYEVENT_KEYUP, 14, 0x7B},
     {"plain F1", GDK_KEY_PRESS, GDK_KEY_F1, 0, KEYEVENT_RAWKEYDOWN, 0, 0x70},

@@ -8,7 +8,7 @@
 
 namespace cef_webkit {
 
-// Shift 2, Control 4, Alt 8, Caps Lock 1, Super or Meta as Command 128,
+// Shift 2, Control 4, Alt 8, Caps Lock 1, Super (Mod4) or Meta as Command 128,
 // Num Lock 256.
 uint32_t KeyModifiersFromGdk(guint state);
 // 0 for keys without a code of their own.
