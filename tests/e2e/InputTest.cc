@@ -218,6 +218,9 @@ TEST_F(InputTest, KeysReachThePageAndTheDeveloperKeysOpenWindowsThatCloseWithout
   ASSERT_TRUE(Key("F11", {"control", "shift", "alt"})["ok"].asBool());
   ASSERT_TRUE(WaitFor([&] { return CountWindowsAt(kWebRtcUrl) == 2; }, std::chrono::seconds(20)))
       << Windows();
+  // One window a press, also once the engine handed the keys back.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(2, CountWindowsAt(kWebRtcUrl));
   EXPECT_EQ(1, CountWindowsAt(kDevToolsUrl));
 
   // While in class, these close at once and the page hears nothing.
@@ -229,9 +232,15 @@ TEST_F(InputTest, KeysReachThePageAndTheDeveloperKeysOpenWindowsThatCloseWithout
     close["id"] = window["id"];
     close["action"] = "close";
     ASSERT_TRUE(Ask(close)["ok"].asBool()) << url;
-    EXPECT_TRUE(WaitFor([&] { return WindowAt(url).isNull() || CountWindowsAt(url) < 2; },
-                        std::chrono::seconds(15)))
-        << url;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          for (const Json::Value& left : Windows()) {
+            if (left["id"] == window["id"]) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(15)))
+        << url << Windows() << Output();
   }
   EXPECT_TRUE(
       WaitFor([&] { return WindowAt(kDevToolsUrl).isNull() && WindowAt(kWebRtcUrl).isNull(); },
@@ -286,7 +295,12 @@ TEST_F(InputTest, TheAdministratorsMenuRemembersItsTestMarks) {
 
   // "Inspect Element" opens the developer tools on the element there.
   ASSERT_TRUE(Menu("choose", 0, 0, 26502)["ok"].asBool());
-  EXPECT_TRUE(WaitFor([&] { return !WindowAt(kDevToolsUrl).isNull(); }, std::chrono::seconds(20)))
+  ASSERT_TRUE(WaitFor([&] { return !WindowAt(kDevToolsUrl).isNull(); }, std::chrono::seconds(20)))
+      << Windows();
+  // And "Close DevTools" closes their window.
+  ASSERT_TRUE(OpenMenu()["shown"].asBool());
+  ASSERT_TRUE(Menu("choose", 0, 0, 26501)["ok"].asBool());
+  EXPECT_TRUE(WaitFor([&] { return WindowAt(kDevToolsUrl).isNull(); }, std::chrono::seconds(20)))
       << Windows();
 }
 

@@ -148,7 +148,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
              state == other.state && hardware == other.hardware;
     }
   };
-  KeySeen last_key_;
+  std::deque<KeySeen> recent_keys_;
   // The drag last refused, so its further motions are refused unasked.
   GdkDragContext* refused_drag_ = nullptr;
 

@@ -5,6 +5,9 @@
 // own.
 #include <json/json.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "PlatformJournal.h"
 #include "framework/FrameworkLog.h"
 #include "framework/browser/BrowserView.h"
@@ -24,6 +27,8 @@ using cef_framework::PostFunction;
 namespace {
 
 const char kDevToolsUrl[] = "chrome-devtools://devtools/devtools_app.html";
+// Keys remembered per browser to know the engine's second delivery.
+constexpr size_t kRecentKeys = 32;
 
 // Drag actions as the framework's operation bits.
 uint32_t DragOperations(GdkDragAction actions) {
@@ -65,8 +70,13 @@ gboolean WebBrowser::OnKeyEvent(GtkWidget*, GdkEventKey* event, gpointer self) {
   // the window's shortcuts: the handler hears each key once.
   const KeySeen seen{event->type, event->time, event->keyval, event->state,
                      event->hardware_keycode};
-  if (event->time != GDK_CURRENT_TIME && seen == browser->last_key_) return FALSE;
-  browser->last_key_ = seen;
+  if (event->time != GDK_CURRENT_TIME) {
+    std::deque<KeySeen>& recent = browser->recent_keys_;
+    if (std::find(recent.begin(), recent.end(), seen) != recent.end()) return FALSE;
+    // The engine answers in order, within a few keys.
+    recent.push_back(seen);
+    if (recent.size() > kRecentKeys) recent.pop_front();
+  }
   const CefKeyEvent key = KeyEventFromGdk(*event);
   bool is_shortcut = false;
   if (handler->OnPreKeyEvent(browser, key, reinterpret_cast<GdkEvent*>(event), &is_shortcut))
