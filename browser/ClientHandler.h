@@ -146,6 +146,50 @@ class ClientHandler : public CefClient,
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                  TerminationStatus status) override;
 
+  // ---- Input, menus, downloads and dialogs (ClientHandlerInput.cc) ----
+
+  // CefKeyboardHandler
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
+                     CefEventHandle os_event, bool* is_keyboard_shortcut) override;
+
+  // CefContextMenuHandler
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override;
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                            CefRefPtr<CefContextMenuParams> params, int command_id,
+                            cef_event_flags_t event_flags) override;
+
+  // CefDownloadHandler
+  void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                        const CefString& suggested_name,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override;
+  void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                         CefRefPtr<CefDownloadItemCallback> callback) override;
+
+  // CefDragHandler
+  bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
+                   cef_drag_operations_mask_t mask) override;
+  void OnDraggableRegionsChanged(CefRefPtr<CefBrowser> browser,
+                                 const std::vector<CefDraggableRegion>& regions) override;
+
+  // CefFocusHandler
+  void OnTakeFocus(CefRefPtr<CefBrowser> browser, bool next) override;
+  bool OnSetFocus(CefRefPtr<CefBrowser> browser, cef_focus_source_t source) override;
+
+  // Any thread; moves itself to the UI thread. An empty point inspects
+  // nothing.
+  void ShowDevTools(CefRefPtr<CefBrowser> browser, const CefPoint& inspect_element_at);
+  // UI thread. One more window on the engine's WebRTC page.
+  void NewWebRtcInternals(CefRefPtr<CefBrowser> browser);
+  // UI thread. Prepares a pop-up root window for a framework browser (the
+  // developer tools): fills `windowInfo`, `client` and `settings`.
+  bool CreatePopupWindow(CefRefPtr<CefBrowser> browser, bool is_devtools,
+                         const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                         CefRefPtr<CefClient>& client, CefBrowserSettings& settings);
+  // UI thread. The administrator's test submenu with its current marks.
+  void BuildTestMenu(CefRefPtr<CefMenuModel> model);
+
  protected:
   ~ClientHandler() override;
 

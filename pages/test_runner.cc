@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "ResourceUtil.h"
 #include "RootWindow.h"
+#include "RootWindowManager.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
 #include "include/cef_parser.h"
@@ -157,6 +159,58 @@ std::string GetErrorString(cef_errorcode_t code) {
     if (entry.code == code) return entry.name;
   }
   return "UNKNOWN";
+}
+
+std::string EscapeForScriptString(const std::string& text) {
+  // Line separator and paragraph separator end a script line too.
+  static const struct {
+    const char* raw;
+    const char* escaped;
+  } kMultiByte[] = {{"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"}};
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    bool replaced = false;
+    for (const auto& entry : kMultiByte) {
+      if (text.compare(i, 3, entry.raw) == 0) {
+        out += entry.escaped;
+        i += 2;
+        replaced = true;
+        break;
+      }
+    }
+    if (replaced) continue;
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void Alert(CefRefPtr<CefBrowser> browser, const std::string& message) {
+  if (!browser) return;
+  if (browser->GetHost()->GetExtension()) {
+    MainContext* context = MainContext::Get();
+    browser = context ? context->GetRootWindowManager()->GetActiveBrowser() : nullptr;
+    if (!browser) return;
+  }
+  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  if (!frame) return;
+  frame->ExecuteJavaScript("alert('" + EscapeForScriptString(message) + "');", frame->GetURL(),
+                           0);
 }
 
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {

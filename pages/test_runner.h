@@ -26,6 +26,14 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager);
 // part has no extension gets ".html" (before any query or fragment).
 std::string RequestUrlFilter(const std::string& url);
 
+// Main thread. Shows `message` as the page's script alert in the browser's
+// main frame (an extension's browser: the active window's instead).
+void Alert(CefRefPtr<CefBrowser> browser, const std::string& message);
+
+// `text` as the inside of a single-quoted script string: nothing in it can
+// end the string or the line.
+std::string EscapeForScriptString(const std::string& text);
+
 // Main thread. Inserts one new handler per test page; the caller owns them.
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers);
 

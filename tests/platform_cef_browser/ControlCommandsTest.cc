@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -140,6 +141,44 @@ TEST_F(ControlCommandsTest, BadRequestsGetErrors) {
     EXPECT_FALSE(answer["ok"].asBool()) << request.toStyledString();
     EXPECT_FALSE(answer["error"].asString().empty());
   }
+}
+
+TEST_F(ControlCommandsTest, InputRequestsSayWhatTheyCannotDo) {
+  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
+  if (engine == nullptr || std::string(engine) != "webkit")
+    GTEST_SKIP() << "the input requests are the web engine's";
+  struct Case {
+    const char* request;  // merged into the browser's request
+    const char* error;    // a part of the expected error
+  };
+  const Case cases[] = {
+      {"{\"cmd\":\"key\",\"key\":\"NoSuchKey\"}", "unknown key"},
+      {"{\"cmd\":\"key\",\"key\":\"a\",\"modifiers\":[\"hyper\"]}", "unknown modifier"},
+      {"{\"cmd\":\"key\"}", "\"key\" name"},
+      {"{\"cmd\":\"context_menu\",\"action\":\"choose\",\"id\":26500}",
+       "no context menu"},
+      {"{\"cmd\":\"context_menu\",\"action\":\"spin\"}", "unknown context_menu action"},
+      {"{\"cmd\":\"context_menu\",\"action\":\"open\"}", "\"x\" and \"y\""},
+      {"{\"cmd\":\"drag\",\"x\":1,\"y\":1}", "\"operations\""},
+      {"{\"cmd\":\"drag\",\"x\":1,\"y\":1,\"operations\":[\"fling\"]}",
+       "unknown drag operation"},
+      {"{\"cmd\":\"file_dialog_answers\",\"answers\":[5]}", "a path, or null"},
+      {"{\"cmd\":\"file_dialog_answers\",\"answers\":[\"\"]}", "a path, or null"},
+      {"{\"cmd\":\"file_dialog_answers\"}", "\"answers\""},
+      {"{\"cmd\":\"views\",\"id\":999999}", "no window"},
+  };
+  for (const Case& c : cases) {
+    Json::Value request;
+    ASSERT_TRUE(Json::Reader().parse(c.request, request)) << c.request;
+    request["browser"] = client_->id();
+    const Json::Value answer = Send(request);
+    EXPECT_FALSE(answer["ok"].asBool()) << c.request;
+    EXPECT_NE(std::string::npos, answer["error"].asString().find(c.error))
+        << c.request << " -> " << answer["error"].asString();
+  }
+  // The menu read before any menu: none.
+  Json::Value read = Request("context_menu");
+  EXPECT_TRUE(Send(read)["menu"].isNull());
 }
 
 TEST_F(ControlCommandsTest, ConsoleListsThePagesMessages) {

@@ -120,4 +120,14 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                              int /*relative_cursor_pos*/) {}
   virtual void ImeFinishComposingText(bool /*keep_selection*/) {}
   virtual void ImeCancelComposition() {}
+  // Developer tools. Any thread. Without developer tools yet, the framework
+  // creates their browser with `client` in the place `window_info` names;
+  // with them, it brings them forward. A point that is not empty asks to
+  // inspect the element there. A browser without developer tools ignores
+  // these.
+  virtual void ShowDevTools(const CefWindowInfo& /*window_info*/, CefRefPtr<CefClient> /*client*/,
+                            const CefBrowserSettings& /*settings*/,
+                            const CefPoint& /*inspect_element_at*/) {}
+  virtual void CloseDevTools() {}
+  virtual bool HasDevTools() { return false; }
 };

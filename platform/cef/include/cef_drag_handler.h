@@ -1,6 +1,20 @@
-// Drag and drop. The calls come with a later issue.
+// Drags into a browser's view and the page's draggable regions (browser
+// process, UI thread).
 #pragma once
 
-#include "include/cef_base.h"
+#include <vector>
 
-class CefDragHandler : public virtual CefBaseRefCounted {};
+#include "include/cef_base.h"
+#include "include/cef_browser.h"
+#include "include/cef_drag_data.h"
+
+class CefDragHandler : public virtual CefBaseRefCounted {
+ public:
+  // A drag enters the view; true refuses it.
+  virtual bool OnDragEnter(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefDragData> /*drag_data*/,
+                           cef_drag_operations_mask_t /*mask*/) {
+    return false;
+  }
+  virtual void OnDraggableRegionsChanged(CefRefPtr<CefBrowser> /*browser*/,
+                                         const std::vector<CefDraggableRegion>& /*regions*/) {}
+};

@@ -114,6 +114,29 @@ struct CefSize {
   int height = 0;
 };
 
+struct CefPoint {
+  CefPoint() = default;
+  CefPoint(int x_arg, int y_arg) : x(x_arg), y(y_arg) {}
+
+  bool IsEmpty() const { return x == 0 && y == 0; }
+
+  int x = 0;
+  int y = 0;
+};
+
+// What a page asked of a pop-up window; a field counts only when its
+// "Set" flag is on.
+struct CefPopupFeatures {
+  int x = 0;
+  int xSet = 0;
+  int y = 0;
+  int ySet = 0;
+  int width = 0;
+  int widthSet = 0;
+  int height = 0;
+  int heightSet = 0;
+};
+
 // A part of the page that drags the window (draggable) or stays clickable.
 struct CefDraggableRegion {
   CefDraggableRegion() = default;

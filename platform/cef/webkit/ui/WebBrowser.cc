@@ -17,6 +17,7 @@
 #include "framework/browser/FunctionTask.h"
 #include "framework/browser/ProcessMessageImpl.h"
 #include "ui/BrowserList.h"
+#include "ui/ChromePages.h"
 #include "ui/EngineContext.h"
 #include "ui/EngineSwitches.h"
 #include "ui/LoadErrors.h"
@@ -120,7 +121,8 @@ CefRefPtr<WebBrowser> WebBrowser::Create(const CefWindowInfo& window_info,
       handler->OnAfterCreated(browser.get());
     }
   }
-  webkit_web_view_load_uri(browser->web_view_, url.empty() ? "about:blank" : url.c_str());
+  webkit_web_view_load_uri(browser->web_view_,
+                           url.empty() ? "about:blank" : ChromePages::Canonical(url).c_str());
   return browser;
 }
 
@@ -150,6 +152,8 @@ void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   // memory, apart from the global store.
   const gboolean own_storage = WebRequestContext::UsesOwnStorage(request_context_) ? TRUE : FALSE;
   WebKitWebsitePolicies* policies = AutoplayPolicies();
+  // The developer tools are the engine's inspector.
+  webkit_settings_set_enable_developer_extras(engine_settings, TRUE);
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                            EngineContext::Get()->web_context(), "settings",
                                            engine_settings, "is-ephemeral", own_storage,
@@ -184,6 +188,7 @@ void WebBrowser::ConnectSignals() {
   g_signal_connect(web_view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
   g_signal_connect(web_view_, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
   g_object_set_data(G_OBJECT(web_view_), kBrowserKey, this);
+  ConnectInputSignals();
 }
 
 void WebBrowser::PlaceWebView() {
@@ -328,6 +333,7 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
       // Documents that did not come over HTTP loaded fine.
       if (http_status_ == 0) http_status_ = 200;
       if (handler) handler->OnLoadStart(this, main_frame.get(), TT_EXPLICIT);
+      TakeFocus(FOCUS_SOURCE_NAVIGATION);
       break;
     }
     case WEBKIT_LOAD_FINISHED:
@@ -769,6 +775,7 @@ void WebBrowser::FinishClose() {
     client_ = nullptr;
   }
   for (auto& entry : frames) entry.second->Detach();
+  DropInput();
   DropWebView();
   BrowserList::Get().Remove(id_);
 }

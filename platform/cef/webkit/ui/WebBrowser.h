@@ -102,6 +102,11 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
                          const CefRange& selection_range) override;
   void ImeFinishComposingText(bool keep_selection) override;
   void ImeCancelComposition() override;
+  void ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                    const CefBrowserSettings& settings,
+                    const CefPoint& inspect_element_at) override;
+  void CloseDevTools() override;
+  bool HasDevTools() override;
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -125,7 +130,58 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool KillRenderer();
   int RendererPid();
 
+  // ---- Input, focus, drags and developer tools (WebBrowserInput.cc) ----
+  // UI thread. Null for the developer tools' browser, whose page is the
+  // engine's inspector.
+  WebKitWebView* web_view() const { return web_view_; }
+  CefRefPtr<CefClient> live_client() { return LiveClient(); }
+  // The view takes the keyboard focus unless the client's focus handler
+  // keeps it away.
+  void TakeFocus(cef_focus_source_t source);
+  // The view is its window's focus widget.
+  bool HasKeyboardFocus() const;
+  // Sends a key as the user types it into the browser's window.
+  bool SendKey(guint keyval, GdkModifierType state, std::string* error);
+
  private:
+  void ConnectInputSignals();
+  void DropInput();
+  static gboolean OnKeyEvent(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static void OnGrabFocus(GtkWidget* widget, gpointer self);
+  static gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                               guint time, gpointer self);
+  static gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                             guint time, gpointer self);
+  static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self);
+  static gboolean OnInspectorAttach(WebKitWebInspector* inspector, gpointer self);
+  static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
+  // The inspected browser's developer tools; `this` shows them.
+  static CefRefPtr<WebBrowser> CreateDevTools(const CefWindowInfo& window_info,
+                                              CefRefPtr<CefClient> client,
+                                              CefRefPtr<WebBrowser> inspected);
+  bool OpenDevToolsPage();
+  void ShowInspector(const CefPoint& inspect_element_at);
+  // The developer tools' browser of this one, 0 for none; and, in the
+  // developer tools' browser, the browser it inspects.
+  int devtools_id_ = 0;
+  int inspected_id_ = 0;
+  // Inside TakeFocus, whose client already allowed the focus.
+  bool focus_allowed_ = false;
+  struct KeySeen {
+    GdkEventType type = GDK_NOTHING;
+    guint32 time = 0;
+    guint keyval = 0;
+    guint state = 0;
+    guint16 hardware = 0;
+    bool operator==(const KeySeen& other) const {
+      return type == other.type && time == other.time && keyval == other.keyval &&
+             state == other.state && hardware == other.hardware;
+    }
+  };
+  std::deque<KeySeen> recent_keys_;
+  // The drag last refused, so its further motions are refused unasked.
+  GdkDragContext* refused_drag_ = nullptr;
+
   enum class Life { kAlive, kClosing, kClosed };
 
   WebBrowser(int id, const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
