@@ -124,19 +124,6 @@ struct CefPoint {
   int y = 0;
 };
 
-// What a page asked of a pop-up window; a field counts only when its
-// "Set" flag is on.
-struct CefPopupFeatures {
-  int x = 0;
-  int xSet = 0;
-  int y = 0;
-  int ySet = 0;
-  int width = 0;
-  int widthSet = 0;
-  int height = 0;
-  int heightSet = 0;
-};
-
 // A part of the page that drags the window (draggable) or stays clickable.
 struct CefDraggableRegion {
   CefDraggableRegion() = default;
