@@ -32,12 +32,6 @@ const char kWebRtcUrl[] = "chrome://webrtc-internals/";
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-    if (engine == nullptr || std::string(engine) != "webkit")
-      GTEST_SKIP() << "input reaches real pages over the web engine only";
-  }
-
   void Start(const std::vector<std::string>& args) {
     vantir_.SetEnv("PLATFORM_CONTROL_SOCKET", socket_path_);
     ASSERT_TRUE(vantir_.Start(args));

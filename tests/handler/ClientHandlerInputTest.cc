@@ -198,9 +198,6 @@ TEST_F(ClientHandlerMenuTest, DragsThatMayLinkAreRefused) {
 // Without a window manager the developer tools get a window of the
 // framework's own; asked from another thread, they come on the UI thread.
 TEST(ClientHandlerDevToolsTest, DevToolsAskedElsewhereOpenOnTheUiThreadAndClose) {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  if (engine == nullptr || std::string(engine) != "webkit")
-    GTEST_SKIP() << "the developer tools are the web engine's inspector";
   MenuDelegate delegate;
   CefRefPtr<ClientHandler> handler = new ClientHandlerStd(&delegate, std::string());
   CefWindowInfo info;

@@ -144,9 +144,6 @@ TEST_F(ControlCommandsTest, BadRequestsGetErrors) {
 }
 
 TEST_F(ControlCommandsTest, InputRequestsSayWhatTheyCannotDo) {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  if (engine == nullptr || std::string(engine) != "webkit")
-    GTEST_SKIP() << "the input requests are the web engine's";
   struct Case {
     const char* request;  // merged into the browser's request
     const char* error;    // a part of the expected error

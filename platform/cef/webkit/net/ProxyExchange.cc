@@ -99,8 +99,16 @@ class StreamBody : public BodySource {
   bool Read(std::string* chunk) override {
     chunk->resize(kChunkSize);
     try {
-      body_->read(&(*chunk)[0], static_cast<std::streamsize>(kChunkSize));
-      chunk->resize(static_cast<size_t>(body_->gcount()));
+      // What has arrived goes on at once: a page that streams its document
+      // slowly is shown as it comes. One byte waits for more; the rest is
+      // what the stream already holds.
+      body_->read(&(*chunk)[0], 1);
+      size_t got = static_cast<size_t>(body_->gcount());
+      if (got == 1) {
+        got += static_cast<size_t>(
+            body_->readsome(&(*chunk)[1], static_cast<std::streamsize>(kChunkSize - 1)));
+      }
+      chunk->resize(got);
     } catch (const Poco::Exception&) {
       failed_ = true;
       return false;
@@ -432,6 +440,7 @@ class Exchange {
           piece = &filtered;
         }
         sent.write(piece->data(), static_cast<std::streamsize>(piece->size()));
+        sent.flush();
         if (!sent) throw Poco::Net::ConnectionAbortedException("the page went away");
       }
       if (body.failed()) throw Poco::Net::MessageException("the body broke off");
