@@ -7,6 +7,7 @@
 #include "RootWindow.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
+#include "include/cef_parser.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 
@@ -89,6 +90,60 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager) {
 
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {
   handlers.insert(new PromptHandler());
+}
+
+std::string GetErrorString(cef_errorcode_t code) {
+  struct Name {
+    cef_errorcode_t code;
+    const char* text;
+  };
+#define ERROR_NAME(name) {name, #name}
+  static const Name kNames[] = {
+      ERROR_NAME(ERR_NONE),
+      ERROR_NAME(ERR_FAILED),
+      ERROR_NAME(ERR_ABORTED),
+      ERROR_NAME(ERR_INVALID_ARGUMENT),
+      ERROR_NAME(ERR_INVALID_HANDLE),
+      ERROR_NAME(ERR_FILE_NOT_FOUND),
+      ERROR_NAME(ERR_TIMED_OUT),
+      ERROR_NAME(ERR_FILE_TOO_BIG),
+      ERROR_NAME(ERR_UNEXPECTED),
+      ERROR_NAME(ERR_ACCESS_DENIED),
+      ERROR_NAME(ERR_NOT_IMPLEMENTED),
+      ERROR_NAME(ERR_CONNECTION_CLOSED),
+      ERROR_NAME(ERR_CONNECTION_RESET),
+      ERROR_NAME(ERR_CONNECTION_REFUSED),
+      ERROR_NAME(ERR_CONNECTION_ABORTED),
+      ERROR_NAME(ERR_CONNECTION_FAILED),
+      ERROR_NAME(ERR_NAME_NOT_RESOLVED),
+      ERROR_NAME(ERR_INTERNET_DISCONNECTED),
+      ERROR_NAME(ERR_SSL_PROTOCOL_ERROR),
+      ERROR_NAME(ERR_ADDRESS_INVALID),
+      ERROR_NAME(ERR_ADDRESS_UNREACHABLE),
+      ERROR_NAME(ERR_CERT_COMMON_NAME_INVALID),
+      ERROR_NAME(ERR_CERT_DATE_INVALID),
+      ERROR_NAME(ERR_CERT_AUTHORITY_INVALID),
+      ERROR_NAME(ERR_CERT_REVOKED),
+      ERROR_NAME(ERR_CERT_INVALID),
+      ERROR_NAME(ERR_CERT_WEAK_SIGNATURE_ALGORITHM),
+      ERROR_NAME(ERR_INVALID_URL),
+      ERROR_NAME(ERR_DISALLOWED_URL_SCHEME),
+      ERROR_NAME(ERR_UNKNOWN_URL_SCHEME),
+      ERROR_NAME(ERR_TOO_MANY_REDIRECTS),
+      ERROR_NAME(ERR_UNSAFE_REDIRECT),
+      ERROR_NAME(ERR_EMPTY_RESPONSE),
+      ERROR_NAME(ERR_RESPONSE_HEADERS_TOO_BIG),
+  };
+#undef ERROR_NAME
+  for (const Name& name : kNames) {
+    if (name.code == code) return name.text;
+  }
+  return "UNKNOWN";
+}
+
+std::string GetDataURI(const std::string& data, const std::string& mime_type) {
+  return "data:" + mime_type + ";base64," +
+         CefURIEncode(CefBase64Encode(data.data(), data.size()), false).ToString();
 }
 
 }  // namespace test_runner

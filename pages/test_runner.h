@@ -5,6 +5,7 @@
 #include <string>
 
 #include "include/cef_browser.h"
+#include "include/internal/cef_types_browser.h"
 #include "include/wrapper/cef_message_router.h"
 #include "include/wrapper/cef_resource_manager.h"
 
@@ -27,6 +28,12 @@ std::string RequestUrlFilter(const std::string& url);
 
 // Main thread. Inserts one new handler per test page; the caller owns them.
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers);
+
+// The error code's name ("ERR_CERT_AUTHORITY_INVALID"), or "UNKNOWN".
+std::string GetErrorString(cef_errorcode_t code);
+
+// `data` as a "data:" address of type `mime_type`, Base64-encoded.
+std::string GetDataURI(const std::string& data, const std::string& mime_type);
 
 }  // namespace test_runner
 }  // namespace client

@@ -8,6 +8,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
+  openssl libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "include/cef_base.h"
 #include "include/cef_extension.h"
 #include "include/cef_frame.h"
+#include "include/cef_navigation_entry.h"
 #include "include/cef_process_message.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
@@ -93,4 +94,6 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                                     const CefSize& max_size) = 0;
   // The extension this browser hosts; null for an ordinary page.
   virtual CefRefPtr<CefExtension> GetExtension() = 0;
+  // UI thread. The entry of the page shown now; null before the first.
+  virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() { return nullptr; }
 };

@@ -35,3 +35,28 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& json_string,
 // Empty on failure (a binary value without JSON_WRITER_OMIT_BINARY_VALUES, or
 // nesting too deep).
 CefString CefWriteJSON(CefRefPtr<CefValue> node, cef_json_writer_options_t options);
+
+// Addresses and encodings; pure functions, any thread.
+
+// The parts of an address; a part it lacks is empty.
+struct CefURLParts {
+  CefString spec;
+  CefString scheme;
+  CefString username;
+  CefString password;
+  CefString host;
+  // Only as the address writes it: empty when it gives none.
+  CefString port;
+  CefString origin;
+  CefString path;
+  CefString query;
+  CefString fragment;
+};
+
+// False, with `parts` untouched, for a text that is no absolute address.
+bool CefParseURL(const CefString& url, CefURLParts& parts);
+// Standard Base64 with "=" padding.
+CefString CefBase64Encode(const void* data, size_t data_size);
+// Percent escapes of every byte but letters, digits and "-_.!~*'()"; with
+// `use_plus` a space becomes "+".
+CefString CefURIEncode(const CefString& text, bool use_plus);

@@ -17,6 +17,7 @@
 #include "framework/LiveObject.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "tls/PageSecurity.h"
 #include "ui/WebFrame.h"
 
 namespace cef_framework {
@@ -76,6 +77,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                             const CefSize& max_size) override;
   CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override;
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -131,6 +133,18 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
                                     WebKitURIRequest* request, gpointer self);
   static void OnResourceResponse(GObject* resource, GParamSpec* spec, gpointer view);
+  // Secure connections (WebBrowserTls.cc).
+  void ConnectTlsSignals();
+  static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* uri,
+                                            GTlsCertificate* certificate,
+                                            GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                 gpointer self);
+  static void OnInsecureContent(WebKitWebView* view, WebKitInsecureContentEvent event,
+                                gpointer self);
+  // At the end of a load that failed on a certificate the platform accepts:
+  // true when the address is loaded again, and the load goes on.
+  bool LoadAgainAfterTls();
   // The HTTP status of the latest document response for `url`; 200 when none
   // came over HTTP.
   int DocumentStatus(const std::string& url) const;
@@ -199,6 +213,9 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // sub-frames' documents end with them.
   std::map<std::string, int> document_statuses_;
   std::deque<std::string> status_order_;
+  PageSecurity security_;
+  // The address to load again once the current load finished.
+  std::string tls_retry_uri_;
 
   IMPLEMENT_REFCOUNTING(WebBrowser);
   DISALLOW_COPY_AND_ASSIGN(WebBrowser);
