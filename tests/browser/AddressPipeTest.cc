@@ -42,6 +42,15 @@ TEST(AddressPipeTest, MessageIsTheLoginUrlArgumentThatFitsTheBuffer) {
   EXPECT_FALSE(AddressPipeMessage(std::string(2100, '&'), &message));
 }
 
+TEST(AddressPipeTest, OneWriterAtATimeAndANewOneOnceItEnded) {
+  scoped_refptr<AddressPipeRecord> record = new AddressPipeRecord;
+  EXPECT_TRUE(record->StartWriter());
+  EXPECT_FALSE(record->StartWriter());
+  EXPECT_FALSE(record->StartWriter());
+  record->WriterDone();
+  EXPECT_TRUE(record->StartWriter());
+}
+
 class PipeFolder : public ::testing::Test {
  protected:
   void SetUp() override {
