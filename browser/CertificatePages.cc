@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "HtmlEscape.h"
+#include "ErrorPage.h"
 #include "easylogging++.h"
 #include "include/cef_parser.h"
 

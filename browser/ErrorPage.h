@@ -1,4 +1,4 @@
-// The page the program shows in a frame whose load failed.
+// The generated page that replaces a document that failed to load.
 #pragma once
 
 #include <string>
@@ -8,13 +8,18 @@
 
 namespace client {
 
-// The failed address and the error code's name, escaped; `other_info` is
-// HTML the program built itself and goes in as it is.
-std::string ErrorPageHtml(const std::string& failed_url, cef_errorcode_t error_code,
-                          const std::string& other_info);
+// The text with "&", "<", ">" and both quotes written as entities, for page
+// text or an attribute value built from outside text.
+std::string EscapeHtml(const std::string& text);
 
-// Loads that page into `frame` as a data address.
+// The document: a heading, the failed address (escaped) as a link, the
+// error's name and number, and `other_info_html` (already markup, inserted
+// as it is) when not empty.
+std::string BuildErrorPage(const std::string& failed_url, cef_errorcode_t error_code,
+                           const std::string& other_info_html);
+
+// Loads the document into `frame` as a data address.
 void LoadErrorPage(CefRefPtr<CefFrame> frame, const std::string& failed_url,
-                   cef_errorcode_t error_code, const std::string& other_info);
+                   cef_errorcode_t error_code, const std::string& other_info_html);
 
 }  // namespace client

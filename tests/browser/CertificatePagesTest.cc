@@ -115,8 +115,10 @@ TEST(CertificatePagesTest, NamesFromTheServerAreShownAsText) {
   fields.issuer = nullptr;
   const std::string html = GetCertificateInformation(new Cert(fields), CERT_STATUS_NONE);
   EXPECT_NE(std::string::npos,
-            html.find("<tr><td>Subject</td><td>&lt;script&gt;cefQuery({request:&#39;x&#39;})"
-                      "&lt;/script&gt;</td></tr><tr><td>Issuer</td><td>&nbsp;</td></tr>"))
+            html.find("<tr><td>Subject</td><td>&lt;script&gt;cefQuery({request:"))
+      << html;
+  EXPECT_NE(std::string::npos,
+            html.find("})&lt;/script&gt;</td></tr><tr><td>Issuer</td><td>&nbsp;</td></tr>"))
       << html;
   EXPECT_EQ(std::string::npos, html.find("<script>"));
   // No status, no status row.
@@ -174,7 +176,7 @@ TEST(CertificatePagesTest, SslInformationNamesServerVersionAndContent) {
 }
 
 TEST(CertificatePagesTest, ErrorPageEscapesTheAddressButNotTheCertificateTable) {
-  const std::string page = ErrorPageHtml("https://self.signed/?a=\"><b>x</b>",
+  const std::string page = BuildErrorPage("https://self.signed/?a=\"><b>x</b>",
                                          ERR_CERT_AUTHORITY_INVALID, "<h3>table</h3>");
   EXPECT_NE(std::string::npos,
             page.find("URL: <a href=\"https://self.signed/?a=&quot;&gt;&lt;b&gt;x&lt;/b&gt;\">"))

@@ -36,9 +36,15 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& json_string,
 // nesting too deep).
 CefString CefWriteJSON(CefRefPtr<CefValue> node, cef_json_writer_options_t options);
 
-// Addresses and encodings; pure functions, any thread.
+// Standard Base64 with padding.
+CefString CefBase64Encode(const void* data, size_t data_size);
 
-// The parts of an address; a part it lacks is empty.
+// Escapes `text` for use as a query value: everything but letters, digits and
+// "-_.~" becomes %XX (so Base64's "+", "/" and "=" do); with `use_plus` a
+// space becomes "+".
+CefString CefURIEncode(const CefString& text, bool use_plus);
+
+// The parts of an address; a part it lacks is empty. Any thread.
 struct CefURLParts {
   CefString spec;
   CefString scheme;
@@ -55,8 +61,3 @@ struct CefURLParts {
 
 // False, with `parts` untouched, for a text that is no absolute address.
 bool CefParseURL(const CefString& url, CefURLParts& parts);
-// Standard Base64 with "=" padding.
-CefString CefBase64Encode(const void* data, size_t data_size);
-// Percent escapes of every byte but letters, digits and "-_.!~*'()"; with
-// `use_plus` a space becomes "+".
-CefString CefURIEncode(const CefString& text, bool use_plus);

@@ -1,10 +1,6 @@
-// Address parsing and encodings, computed here: they need no framework state.
-#include <Poco/Base64Encoder.h>
+// Address parsing, computed here: it needs no framework state.
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
-
-#include <cstdio>
-#include <sstream>
 
 #include "include/cef_parser.h"
 
@@ -45,34 +41,4 @@ bool CefParseURL(const CefString& url, CefURLParts& parts) {
   out.fragment = uri.getFragment();
   parts = out;
   return true;
-}
-
-CefString CefBase64Encode(const void* data, size_t data_size) {
-  std::ostringstream stream;
-  Poco::Base64Encoder encoder(stream);
-  // One line, as data addresses need it.
-  encoder.rdbuf()->setLineLength(0);
-  if (data && data_size) encoder.write(static_cast<const char*>(data), data_size);
-  encoder.close();
-  return stream.str();
-}
-
-CefString CefURIEncode(const CefString& text, bool use_plus) {
-  static const char kKept[] = "-_.!~*'()";
-  const std::string in = text.ToString();
-  std::string out;
-  out.reserve(in.size());
-  for (unsigned char c : in) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        (c != 0 && std::string(kKept).find(static_cast<char>(c)) != std::string::npos)) {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && use_plus) {
-      out += '+';
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      out += escape;
-    }
-  }
-  return out;
 }
