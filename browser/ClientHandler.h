@@ -190,6 +190,21 @@ class ClientHandler : public CefClient,
   // UI thread. The administrator's test submenu with its current marks.
   void BuildTestMenu(CefRefPtr<CefMenuModel> model);
 
+  // Certificates (UI thread; ClientHandlerCertificates.cc).
+  // Shows the certificate's page in the main frame; always cancels.
+  bool OnCertificateError(CefRefPtr<CefBrowser> browser, cef_errorcode_t cert_error,
+                          const CefString& request_url, CefRefPtr<CefSSLInfo> ssl_info,
+                          CefRefPtr<CefRequestCallback> callback) override;
+  // Follows the "ssl-client-certificate" switch when it is given.
+  bool OnSelectClientCertificate(CefRefPtr<CefBrowser> browser, bool isProxy,
+                                 const CefString& host, int port,
+                                 const X509CertificateList& certificates,
+                                 CefRefPtr<CefSelectClientCertificateCallback> callback) override;
+  // Whether the shown page came over a secure connection.
+  bool HasSSLInformation(CefRefPtr<CefBrowser> browser);
+  // Opens a window that describes the shown page's connection.
+  void ShowSSLInformation(CefRefPtr<CefBrowser> browser);
+
  protected:
   ~ClientHandler() override;
 

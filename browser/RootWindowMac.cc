@@ -24,6 +24,7 @@
 #include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "MyNSButton.h"
+#include "ProtocolString.h"
 #include "RootWindowDelegate.h"
 #include "TempWindowMac.h"
 #include "Utility.h"
@@ -91,6 +92,7 @@ RootWindowMac::RootWindowMac()
       normal_style_(true),
       small_class_(false),
       frameless_(false),
+      pipe_record_(new AddressPipeRecord),
       min_width_(-1),
       min_height_(-1),
       max_width_(-1),
@@ -104,6 +106,7 @@ RootWindowMac::RootWindowMac()
 
 RootWindowMac::~RootWindowMac() {
   REQUIRE_MAIN_THREAD();
+  pipe_record_->Abandon();
   CHECK(window_destroyed_);
   CHECK(browser_destroyed_);
 }
@@ -376,10 +379,7 @@ bool RootWindowMac::WithExtension() const {
   return with_extension_;
 }
 
-std::string RootWindowMac::current_url() const {
-  std::lock_guard<std::mutex> guard(url_lock_);
-  return current_url_;
-}
+std::string RootWindowMac::current_url() const { return pipe_record_->Url(); }
 
 void RootWindowMac::OnNativeWindowClosed() {
   // The toolbar went with the window's views.
@@ -414,10 +414,8 @@ void RootWindowMac::OnBrowserWindowDestroyed() {
 
 void RootWindowMac::OnSetAddress(const std::string& url) {
   REQUIRE_MAIN_THREAD();
-  {
-    std::lock_guard<std::mutex> guard(url_lock_);
-    current_url_ = url;
-  }
+  pipe_record_->SetUrl(url);
+  StartAddressPipeWriter(pipe_record_);
   LOG(INFO) << "current url: [" << url << "]";
   if (url_textfield_) url_textfield_->setStringValue(Text(url));
 }
@@ -462,6 +460,7 @@ void RootWindowMac::OnSetLoadingState(bool isLoading, bool canGoBack, bool canGo
     if (forward_button_) forward_button_->setActive(canGoForward);
   }
   if (isLoading) return;
+  StopLoadAnim();
   CefRefPtr<CefBrowser> browser = GetBrowser();
   if (browser && VoiceOverIsOn()) browser->GetHost()->SetAccessibilityState(STATE_ENABLED);
 }
@@ -472,7 +471,9 @@ void RootWindowMac::OnSetDraggableRegions(const std::vector<CefDraggableRegion>&
 
 void RootWindowMac::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                    CefRefPtr<CefRequest> request, bool, bool) {
-  LOG(INFO) << "Ready to go : " << (request ? request->GetURL().ToString() : std::string());
+  const std::string url = request ? request->GetURL().ToString() : std::string();
+  StartLoadAnimTimer(url);
+  LOG(INFO) << "Ready to go : " << RedactToken(url);
 }
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "AddressPipe.h"
 #include "BrowserWindow.h"
 #include "Foundation/NSGeometry.h"
 #include "RootWindow.h"
@@ -99,6 +100,10 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   // Shows or hides the title bar and its buttons (normal or class style).
   void ApplyTitleBarStyle(bool normal);
   void SendFullscreenEvent(bool fullscreen);
+  // The load animation (RootWindowMacLoadAnim.cc).
+  void StartLoadAnimTimer(const std::string& request_url);
+  void MakeLoadAnimView();
+  void StopLoadAnim();
 
   bool with_controls_;
   bool with_osr_;
@@ -120,9 +125,8 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   bool normal_style_;
   bool small_class_;
   bool frameless_;
-  // Shared with the address-pipe writer.
-  mutable std::mutex url_lock_;
-  std::string current_url_;
+  // The current address, shared with the address-pipe writer.
+  scoped_refptr<AddressPipeRecord> pipe_record_;
   int32_t min_width_;
   int32_t min_height_;
   int32_t max_width_;

@@ -7,6 +7,7 @@
 #include "include/cef_base.h"
 #include "include/cef_extension.h"
 #include "include/cef_frame.h"
+#include "include/cef_navigation_entry.h"
 #include "include/cef_process_message.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
@@ -130,4 +131,6 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                             const CefPoint& /*inspect_element_at*/) {}
   virtual void CloseDevTools() {}
   virtual bool HasDevTools() { return false; }
+  // UI thread. The entry of the page shown now; null before the first.
+  virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() { return nullptr; }
 };

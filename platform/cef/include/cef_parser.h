@@ -43,3 +43,21 @@ CefString CefBase64Encode(const void* data, size_t data_size);
 // "-_.~" becomes %XX (so Base64's "+", "/" and "=" do); with `use_plus` a
 // space becomes "+".
 CefString CefURIEncode(const CefString& text, bool use_plus);
+
+// The parts of an address; a part it lacks is empty. Any thread.
+struct CefURLParts {
+  CefString spec;
+  CefString scheme;
+  CefString username;
+  CefString password;
+  CefString host;
+  // Only as the address writes it: empty when it gives none.
+  CefString port;
+  CefString origin;
+  CefString path;
+  CefString query;
+  CefString fragment;
+};
+
+// False, with `parts` untouched, for a text that is no absolute address.
+bool CefParseURL(const CefString& url, CefURLParts& parts);

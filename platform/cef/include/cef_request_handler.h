@@ -3,6 +3,8 @@
 // the IO thread).
 #pragma once
 
+#include <vector>
+
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
@@ -10,7 +12,16 @@
 #include "include/cef_resource_handler.h"
 #include "include/cef_response.h"
 #include "include/cef_response_filter.h"
+#include "include/cef_ssl_info.h"
+#include "include/cef_x509_certificate.h"
 #include "include/internal/cef_types_browser.h"
+
+// The client's choice of a certificate to present to a server.
+class CefSelectClientCertificateCallback : public virtual CefBaseRefCounted {
+ public:
+  // Null: present none.
+  virtual void Select(CefRefPtr<CefX509Certificate> cert) = 0;
+};
 
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
@@ -18,6 +29,7 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
   typedef cef_return_value_t ReturnValue;
   typedef cef_urlrequest_status_t URLRequestStatus;
   typedef cef_window_open_disposition_t WindowOpenDisposition;
+  typedef std::vector<CefRefPtr<CefX509Certificate>> X509CertificateList;
 
   // The browser stays alive without a renderer afterwards.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> /*browser*/,
@@ -87,4 +99,21 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
   // to the operating system.
   virtual void OnProtocolExecution(CefRefPtr<CefBrowser> /*browser*/, const CefString& /*url*/,
                                    bool& /*allow_os_execution*/) {}
+  // Certificates (UI thread). A certificate error of the main frame's own
+  // navigation: true and a later callback answer to go on; false cancels
+  // it, and the navigation then reports no load error.
+  virtual bool OnCertificateError(CefRefPtr<CefBrowser> /*browser*/, cef_errorcode_t /*cert_error*/,
+                                  const CefString& /*request_url*/,
+                                  CefRefPtr<CefSSLInfo> /*ssl_info*/,
+                                  CefRefPtr<CefRequestCallback> /*callback*/) {
+    return false;
+  }
+  // A server asks for a certificate; `certificates` are the user's. False:
+  // the framework presents none.
+  virtual bool OnSelectClientCertificate(CefRefPtr<CefBrowser> /*browser*/, bool /*isProxy*/,
+                                         const CefString& /*host*/, int /*port*/,
+                                         const X509CertificateList& /*certificates*/,
+                                         CefRefPtr<CefSelectClientCertificateCallback> /*callback*/) {
+    return false;
+  }
 };

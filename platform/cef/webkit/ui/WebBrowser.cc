@@ -189,6 +189,7 @@ void WebBrowser::ConnectSignals() {
   g_signal_connect(web_view_, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
   g_object_set_data(G_OBJECT(web_view_), kBrowserKey, this);
   ConnectInputSignals();
+  ConnectTlsSignals();
 }
 
 void WebBrowser::PlaceWebView() {
@@ -326,6 +327,7 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
       if (const gchar* uri = webkit_web_view_get_uri(web_view_)) {
         main_frame->SetUrl(uri);
         ReportAddress(uri);
+        security_.OnCommitted(web_view_, uri);
       }
       WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view_);
       WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
@@ -337,6 +339,7 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
       break;
     }
     case WEBKIT_LOAD_FINISHED:
+      if (LoadAgainAfterTls()) break;
       if (!load_failed_ && handler) handler->OnLoadEnd(this, main_frame.get(), http_status_);
       SetLoading(false);
       break;

@@ -20,6 +20,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "ui/PageAudioStreams.h"
+#include "tls/PageSecurity.h"
 #include "ui/WebFrame.h"
 #include "ui/WindowlessView.h"
 
@@ -107,6 +108,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
                     const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;
   bool HasDevTools() override;
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override;
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -217,6 +219,18 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
                                     WebKitURIRequest* request, gpointer self);
   static void OnResourceResponse(GObject* resource, GParamSpec* spec, gpointer view);
+  // Secure connections (WebBrowserTls.cc).
+  void ConnectTlsSignals();
+  static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* uri,
+                                            GTlsCertificate* certificate,
+                                            GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                 gpointer self);
+  static void OnInsecureContent(WebKitWebView* view, WebKitInsecureContentEvent event,
+                                gpointer self);
+  // At the end of a load that failed on a certificate the platform accepts:
+  // true when the address is loaded again, and the load goes on.
+  bool LoadAgainAfterTls();
   // The HTTP status of the latest document response for `url`; 200 when none
   // came over HTTP.
   int DocumentStatus(const std::string& url) const;
@@ -319,6 +333,9 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   std::map<std::string, int> document_statuses_;
   std::deque<std::string> status_order_;
   PageAudioStreams audio_;
+  PageSecurity security_;
+  // The address to load again once the current load finished.
+  std::string tls_retry_uri_;
 
   IMPLEMENT_REFCOUNTING(WebBrowser);
   DISALLOW_COPY_AND_ASSIGN(WebBrowser);

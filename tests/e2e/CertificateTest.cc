@@ -1,0 +1,166 @@
+// Secure pages in the real program over real TLS: a certificate the system
+// does not trust shows the certificate's page, a trusted page loads as a
+// secure one, and a server that asks for a client certificate gets the one
+// the switch names.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "BundleProcess.h"
+#include "ControlClient.h"
+#include "TlsTestServer.h"
+#include "gtest/gtest.h"
+
+namespace e2e {
+namespace {
+
+const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
+
+bool OnWebKit() {
+  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
+  return engine && std::string(engine) == "webkit";
+}
+
+// The program with one window, driven through its control socket.
+class SecureProgram {
+ public:
+  explicit SecureProgram(const std::string& home)
+      : socket_(home + "/control.sock"), process_(kProgram, home) {
+    process_.SetEnv("PLATFORM_CONTROL_SOCKET", socket_);
+  }
+  ~SecureProgram() {
+    process_.Signal(SIGTERM);
+    process_.Wait(std::chrono::seconds(30));
+  }
+  void SetEnv(const std::string& name, const std::string& value) { process_.SetEnv(name, value); }
+
+  bool Start(const std::vector<std::string>& args) {
+    if (!process_.Start(args) || !control_.Connect(socket_)) return false;
+    return WaitFor([&] { return Window()["browser"].isInt(); }, std::chrono::seconds(30));
+  }
+  Json::Value Ask(const Json::Value& request) {
+    Json::Value answer;
+    if (!control_.Send(request, &answer)) answer["ok"] = false;
+    return answer;
+  }
+  Json::Value Window() {
+    Json::Value request;
+    request["cmd"] = "windows";
+    const Json::Value windows = Ask(request)["windows"];
+    return windows.size() > 0 ? windows[0] : Json::Value();
+  }
+  std::string Url() { return Window()["url"].asString(); }
+  Json::Value Eval(const std::string& script) {
+    Json::Value request;
+    request["cmd"] = "eval";
+    request["browser"] = Window()["browser"];
+    request["script"] = script;
+    const Json::Value answer = Ask(request);
+    return answer["ok"].asBool() ? answer["result"] : Json::Value();
+  }
+  std::string Output() { return ReadFile(process_.output_path()); }
+
+ private:
+  std::string socket_;
+  BundleProcess process_;
+  ControlClient control_;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class CertificateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnWebKit()) GTEST_SKIP() << "real TLS runs over the web engine only";
+    ASSERT_TRUE(tls_test::MakeAuthority(files_.path()));
+  }
+  std::string File(const std::string& name) const { return files_.path() + "/" + name; }
+
+  TempDir files_;
+  TempDir home_;
+};
+
+TEST_F(CertificateTest, AnUntrustedCertificateShowsItsTableWithItsNamesAsText) {
+  const std::string subject = "<img src=x onerror=document.title='owned'> & co";
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "self", "/CN=" + subject, false));
+  tls_test::TlsTestServer server(File("self.pem"), File("self.key"), "", false,
+                                 "<html><body>the secret page</body></html>");
+  SecureProgram vantir(home_.path());
+  ASSERT_TRUE(vantir.Start({"--url=" + server.Url("/room")})) << vantir.Output();
+
+  ASSERT_TRUE(WaitFor([&] { return StartsWith(vantir.Url(), "data:text/html"); },
+                      std::chrono::seconds(30)))
+      << vantir.Url() << vantir.Output();
+  Json::Value cells;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        cells = vantir.Eval(
+            "Array.from(document.querySelectorAll('td')).map(td => td.textContent).join('|')");
+        return cells.isString() && !cells.asString().empty();
+      },
+      std::chrono::seconds(30)))
+      << vantir.Output();
+  const std::string text = cells.asString();
+  EXPECT_NE(std::string::npos, text.find("Status|CERT_STATUS_AUTHORITY_INVALID")) << text;
+  EXPECT_NE(std::string::npos, text.find("Subject|" + subject + "|Issuer|" + subject)) << text;
+  EXPECT_NE(std::string::npos, text.find("DER Encoded*|")) << text;
+  // The certificate's markup stayed text, and the main frame holds the page.
+  EXPECT_EQ(0, vantir.Eval("document.querySelectorAll('img').length").asInt());
+  EXPECT_NE("owned", vantir.Eval("document.title").asString());
+  EXPECT_NE(std::string::npos,
+            vantir.Eval("document.body.textContent").asString().find(
+                "ERR_CERT_AUTHORITY_INVALID (-202)"));
+  // No load error followed: the configured error page never came.
+  EXPECT_TRUE(StartsWith(vantir.Url(), "data:text/html")) << vantir.Url();
+  EXPECT_EQ(std::string::npos, vantir.Eval("document.body.textContent").asString().find("secret"));
+}
+
+TEST_F(CertificateTest, APageFromTheTrustedAuthorityLoads) {
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "server", "/CN=127.0.0.1", true));
+  tls_test::TlsTestServer server(File("server.pem"), File("server.key"), "", false,
+                                 "<html><head><title>secure room</title></head></html>");
+  SecureProgram vantir(home_.path());
+  vantir.SetEnv("PLATFORM_TEST_TLS_AUTHORITY", File("ca.pem"));
+  ASSERT_TRUE(vantir.Start({"--url=" + server.Url("/room")})) << vantir.Output();
+  ASSERT_TRUE(WaitFor([&] { return vantir.Eval("document.title").asString() == "secure room"; },
+                      std::chrono::seconds(30)))
+      << vantir.Url() << vantir.Output();
+  EXPECT_EQ(server.Url("/room"), vantir.Url());
+}
+
+class ClientCertificateTest : public CertificateTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClientCertificateTest, TheServerGetsTheCertificateTheSwitchNames) {
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "server", "/CN=127.0.0.1", true));
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "alice", "/CN=Alice", true));
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "bob", "/CN=Bob", true));
+  // The user's client certificates.
+  const std::string folder = home_.path() + "/Library/Certificates";
+  ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+  for (const char* name : {"alice", "bob"}) {
+    ASSERT_TRUE(CopyTree(File(std::string(name) + "-with-key.pem"),
+                         folder + "/" + name + ".pem"));
+  }
+  tls_test::TlsTestServer server(File("server.pem"), File("server.key"), File("ca.pem"), true,
+                                 "<html><head><title>asked</title></head></html>");
+  SecureProgram vantir(home_.path());
+  vantir.SetEnv("PLATFORM_TEST_TLS_AUTHORITY", File("ca.pem"));
+  const std::string wanted = GetParam();
+  ASSERT_TRUE(vantir.Start({"--ssl-client-certificate=" + wanted, "--url=" + server.Url("/")}))
+      << vantir.Output();
+  ASSERT_TRUE(WaitFor([&] { return vantir.Eval("document.title").asString() == "asked"; },
+                      std::chrono::seconds(30)))
+      << vantir.Url() << vantir.Output();
+  const std::vector<std::string> names = server.ClientNames();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) EXPECT_EQ(wanted, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, ClientCertificateTest, ::testing::Values("Bob", ""));
+
+}  // namespace
+}  // namespace e2e
