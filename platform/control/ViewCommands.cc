@@ -1,5 +1,14 @@
 // "views": what a window's content shows, view by view, as a person reads
-// it: tags, frames and texts.
+// it: classes, tags, frames and texts, and the browser holding the focus.
+#include "ViewFocusProvider.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
 #include "AppKit/NSImageView.h"
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSView.h"
@@ -12,8 +21,30 @@ namespace platform {
 
 namespace {
 
+std::mutex g_focus_lock;
+ViewFocusProvider g_focus_provider;
+
+std::string ClassName(NSView* view) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*view).name(), nullptr, nullptr, &status);
+  const std::string text = status == 0 && name ? name : typeid(*view).name();
+  std::free(name);
+  return text;
+}
+
+Json::Value FocusAmong(const std::vector<NSView*>& views) {
+  ViewFocusProvider provider;
+  {
+    std::lock_guard<std::mutex> guard(g_focus_lock);
+    provider = g_focus_provider;
+  }
+  if (!provider) return Json::Value();
+  return provider(std::vector<const void*>(views.begin(), views.end()));
+}
+
 Json::Value DescribeView(NSView* view) {
   Json::Value entry(Json::objectValue);
+  entry["class"] = ClassName(view);
   entry["tag"] = static_cast<Json::Int64>(view->tag());
   const NSRect frame = view->frame();
   entry["frame"] = Json::Value(Json::arrayValue);
@@ -41,6 +72,7 @@ void ListViews(const Json::Value& request, ControlReply reply) {
   for (NSView* view : views) list.append(DescribeView(view));
   Json::Value fields(Json::objectValue);
   fields["views"] = list;
+  fields["focus"] = FocusAmong(views);
   reply.Ok(fields);
 }
 
@@ -50,5 +82,10 @@ void ListViews(const Json::Value& request, ControlReply reply) {
 }();
 
 }  // namespace
+
+void SetViewFocusProvider(ViewFocusProvider provider) {
+  std::lock_guard<std::mutex> guard(g_focus_lock);
+  g_focus_provider = std::move(provider);
+}
 
 }  // namespace platform

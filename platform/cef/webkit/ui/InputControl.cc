@@ -6,10 +6,8 @@
 //   "file_dialog_answers" answers of the next file dialogs: paths, or null
 //                         for cancel
 //   "alerts"              the alerts shown so far, oldest first
-//   "views"               a window's views and the browser holding its focus
 // And the module that ties downloads and the framework's own pages to the
 // engine's context.
-#include <cxxabi.h>
 #include <json/json.h>
 
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "AppKitTesting.h"
 #include "ControlServer.h"
 #include "PlatformJournal.h"
+#include "ViewFocusProvider.h"
 #include "framework/FrameworkModule.h"
 #include "framework/browser/BrowserView.h"
 #include "ui/BrowserList.h"
@@ -265,50 +264,16 @@ void Alerts(const Json::Value&, ControlReply reply) {
   reply.Ok(fields);
 }
 
-std::string ClassName(NSView* view) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(*view).name(), nullptr, nullptr, &status);
-  const std::string text = status == 0 && name ? name : typeid(*view).name();
-  std::free(name);
-  return text;
-}
-
-void Views(const Json::Value& request, ControlReply reply) {
-  if (!request["id"].isIntegral()) {
-    reply.Error("views needs a window's integer \"id\"");
-    return;
-  }
-  NSWindow* window =
-      platform::WindowWithNumber(static_cast<NSInteger>(request["id"].asLargestInt()));
-  if (window == nullptr || window->contentView() == nullptr) {
-    reply.Error("no window with id " + request["id"].asString());
-    return;
-  }
-  std::vector<NSView*> views;
-  window->contentView()->CollectViews(&views);
-  Json::Value list(Json::arrayValue);
-  for (NSView* view : views) {
-    Json::Value entry(Json::objectValue);
-    entry["class"] = ClassName(view);
-    const NSRect frame = view->frame();
-    entry["frame"] = Json::Value(Json::arrayValue);
-    for (CGFloat value : {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height})
-      entry["frame"].append(value);
-    entry["hidden"] = static_cast<bool>(view->isHidden());
-    list.append(entry);
-  }
-  Json::Value focus;
+// The browser among a window's views that holds the keyboard focus.
+Json::Value FocusedBrowser(const std::vector<const void*>& views) {
   for (const CefRefPtr<WebBrowser>& browser : BrowserList::Get().All()) {
-    NSView* own = browser->view();
-    for (NSView* view : views) {
+    const void* own = browser->view();
+    for (const void* view : views) {
       if (own != nullptr && view == own && browser->HasKeyboardFocus())
-        focus = browser->GetIdentifier();
+        return browser->GetIdentifier();
     }
   }
-  Json::Value fields(Json::objectValue);
-  fields["views"] = list;
-  fields["focus"] = focus;
-  reply.Ok(fields);
+  return Json::Value();
 }
 
 struct Command {
@@ -320,7 +285,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"key", Key},       {"context_menu", ContextMenu},
       {"drag", Drag},     {"file_dialog_answers", FileDialogAnswers},
-      {"alerts", Alerts}, {"views", Views}};
+      {"alerts", Alerts}};
   return commands;
 }
 
@@ -336,9 +301,11 @@ class InputModule : public cef_framework::FrameworkModule {
     }
     for (const Command& command : Commands())
       platform::ControlServer::Register(command.name, command.handler);
+    platform::SetViewFocusProvider(FocusedBrowser);
   }
   void OnShutdown() override {
     for (const Command& command : Commands()) platform::ControlServer::Unregister(command.name);
+    platform::SetViewFocusProvider(nullptr);
     FileDialogs::ClearAnswers();
     if (EngineContext* context = EngineContext::Get()) Downloads::Detach(context->web_context());
   }
