@@ -27,11 +27,6 @@ namespace {
 
 const std::string kBundle = VANTIR_BUNDLE_DIR;
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // Replaces the text of one element of the copy's product configuration.
 bool SetConfigValue(const std::string& bundle, const std::string& key, const std::string& value) {
   const std::string path = bundle + "/Contents/Resources/ProductConfig.xml";
@@ -140,7 +135,6 @@ std::string ReadFor(int fd, std::chrono::milliseconds total) {
 std::string Unique(const std::string& name) { return name + std::to_string(getpid()); }
 
 TEST(AddressPipeEndToEndTest, AReaderReceivesTheAddressAsALoginArgument) {
-  if (!OnWebKit()) GTEST_SKIP() << "over the web engine only";
   CopiedBundle copy(Unique("VtPipe"));
   ASSERT_TRUE(copy.copied());
   TempDir home;
@@ -167,7 +161,6 @@ enum class Planted { kLinkToAFile, kLinkToAFifo, kFifoOfAnotherUser };
 class PlantedPipeTest : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedPipeTest, ReceivesNothingAndItsTargetStaysAsItWas) {
-  if (!OnWebKit()) GTEST_SKIP() << "over the web engine only";
   if (GetParam() == Planted::kFifoOfAnotherUser && geteuid() != 0)
     GTEST_SKIP() << "only root can give a FIFO to another user; the unit test checks the owner";
   CopiedBundle copy(Unique("VtPlant"));
@@ -246,7 +239,6 @@ class SlowServer {
 };
 
 TEST(LoadAnimationEndToEndTest, ASlowStartPageShowsTheConnectingViewUntilItLoads) {
-  if (!OnWebKit()) GTEST_SKIP() << "over the web engine only";
   SlowServer server(std::chrono::milliseconds(7000));
   CopiedBundle copy(Unique("VtSlow"));
   ASSERT_TRUE(copy.copied());

@@ -17,11 +17,6 @@ namespace {
 
 const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // The program with one window, driven through its control socket.
 class SecureProgram {
  public:
@@ -74,7 +69,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 class CertificateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "real TLS runs over the web engine only";
     ASSERT_TRUE(tls_test::MakeAuthority(files_.path()));
   }
   std::string File(const std::string& name) const { return files_.path() + "/" + name; }

@@ -39,15 +39,9 @@ class LoadDelegate : public ClientHandler::Delegate {
   bool closed = false;
 };
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 class SecurePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "real TLS runs over the web engine only";
     char pattern[] = "/tmp/vantir-tls-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     folder_ = pattern;

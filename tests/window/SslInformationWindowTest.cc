@@ -16,15 +16,9 @@
 namespace window_test {
 namespace {
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 class SslInformationWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "real TLS runs over the web engine only";
     char pattern[] = "/tmp/vantir-ssl-window-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     folder_ = pattern;
