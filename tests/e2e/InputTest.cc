@@ -124,15 +124,19 @@ class InputTest : public ::testing::Test {
   }
 
   // Right-clicks the page and waits for the menu it brings.
+  // A click that lands while the last menu is still going away is taken by
+  // that menu's grab: the user clicks again.
   Json::Value OpenMenu() {
-    EXPECT_TRUE(Menu("open", 30, 30)["ok"].asBool());
     Json::Value menu;
-    WaitFor(
-        [&] {
-          menu = Menu("read")["menu"];
-          return !menu.isNull();
-        },
-        std::chrono::seconds(15));
+    for (int attempt = 0; attempt < 3 && menu.isNull(); ++attempt) {
+      EXPECT_TRUE(Menu("open", 30, 30)["ok"].asBool());
+      WaitFor(
+          [&] {
+            menu = Menu("read")["menu"];
+            return !menu.isNull();
+          },
+          std::chrono::seconds(5));
+    }
     return menu;
   }
 
