@@ -96,7 +96,7 @@ bool ClientHandler::CreatePopupWindow(CefRefPtr<CefBrowser>, bool is_devtools,
   return true;
 }
 
-void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
                                         CefRefPtr<CefContextMenuParams> params,
                                         CefRefPtr<CefMenuModel> model) {
   CHECK(CefCurrentlyOn(TID_UI));
@@ -111,6 +111,10 @@ void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFram
     model->AddItem(CLIENT_ID_CLOSE_DEVTOOLS, "Close DevTools");
     model->AddSeparator();
     model->AddItem(CLIENT_ID_INSPECT_ELEMENT, "Inspect Element");
+    if (HasSSLInformation(browser)) {
+      model->AddSeparator();
+      model->AddItem(CLIENT_ID_SHOW_SSL_INFO, "Show SSL information");
+    }
     BuildTestMenu(model);
   }
   if (delegate_) delegate_->OnBeforeContextMenu(model);
@@ -142,6 +146,9 @@ bool ClientHandler::OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPt
       return true;
     case CLIENT_ID_INSPECT_ELEMENT:
       ShowDevTools(browser, CefPoint(params->GetXCoord(), params->GetYCoord()));
+      return true;
+    case CLIENT_ID_SHOW_SSL_INFO:
+      ShowSSLInformation(browser);
       return true;
     case CLIENT_ID_TESTMENU_CHECKITEM:
       test_menu_checked_ = !test_menu_checked_;
