@@ -113,6 +113,11 @@ class ClientHandler : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
 
+  // CefRequestHandler: the resource manager serves the test addresses.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
+
  protected:
   ~ClientHandler() override;
 

@@ -92,5 +92,10 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                                     const CefSize& max_size) = 0;
   // The extension this browser hosts; null for an ordinary page.
+  // Any thread. Page audio off or on again; the page goes on playing.
+  virtual void SetAudioMuted(bool /*mute*/) {}
+  virtual bool IsAudioMuted() { return false; }
+  // Any thread. The engine's print dialog for the page.
+  virtual void Print() {}
   virtual CefRefPtr<CefExtension> GetExtension() = 0;
 };

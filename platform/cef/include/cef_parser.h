@@ -35,3 +35,21 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& json_string,
 // Empty on failure (a binary value without JSON_WRITER_OMIT_BINARY_VALUES, or
 // nesting too deep).
 CefString CefWriteJSON(CefRefPtr<CefValue> node, cef_json_writer_options_t options);
+
+// The parts of an address, as CefParseURL splits it. The host is lower case;
+// an http(s) address without a path has the path "/".
+struct CefURLParts {
+  CefString spec;
+  CefString scheme;
+  CefString username;
+  CefString password;
+  CefString host;
+  CefString port;
+  CefString origin;
+  CefString path;
+  CefString query;
+  CefString fragment;
+};
+
+// False (and `parts` untouched) for text that is not an absolute address.
+bool CefParseURL(const CefString& url, CefURLParts& parts);

@@ -17,6 +17,7 @@
 #include "framework/LiveObject.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/cef_string_visitor.h"
 #include "ui/WebFrame.h"
 
 namespace cef_framework {
@@ -76,6 +77,14 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                             const CefSize& max_size) override;
   CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  void SetAudioMuted(bool mute) override;
+  bool IsAudioMuted() override;
+  void Print() override;
+
+  // Any thread: a frame's content (FrameContent.cc).
+  void GetSourceIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
+  void GetTextIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
+  void LoadStringIn(int64 frame_id, const std::string& html, const std::string& url);
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -175,6 +184,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   CefRefPtr<CefClient> client_;
   Life life_ = Life::kAlive;
   CefRefPtr<WebFrame> main_frame_;
+  bool audio_muted_ = false;
   std::map<int64, CefRefPtr<WebFrame>> frames_;
   int64 focused_frame_id_ = 0;
   bool loading_ = false;
