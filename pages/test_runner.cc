@@ -13,6 +13,7 @@
 #include "RootWindowConfig.h"
 #include "RootWindowManager.h"
 #include "binding_test.h"
+#include "server_test.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
 #include "include/cef_parser.h"
@@ -325,6 +326,7 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager) {
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {
   handlers.insert(new PromptHandler());
   binding_test::CreateMessageHandlers(handlers);
+  server_test::CreateMessageHandlers(handlers);
 }
 
 bool IsTestURL(const std::string& url, const std::string& path) {

@@ -1,6 +1,8 @@
 // The built-in test pages in the real program: served from the bundle as
 // "http://tests/...", their queries answered by their own handlers only, and
 // the Tests menu's commands run on the key window's page.
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -206,6 +208,58 @@ TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
   EXPECT_TRUE(
       WaitFor([&] { return Url() == "http://tests/other_tests"; }, std::chrono::seconds(30)))
       << Url();
+}
+
+// A port no one listens on now.
+int FreePort() {
+  Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+  return socket.address().port();
+}
+
+bool Listening(int port) {
+  try {
+    Poco::Net::StreamSocket(Poco::Net::SocketAddress("127.0.0.1", port));
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
+}
+
+TEST_F(TestPagesTest, ServerPageStartsTheServerWhoseWebSocketEchoesAndStopsIt) {
+  Start("http://tests/server", "Server Test");
+  const int port = FreePort();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "stopped"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('port').value = '" + std::to_string(port) +
+       "'; document.getElementById('start').click(); 0");
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "running"; },
+                      std::chrono::seconds(10)))
+      << Eval("document.getElementById('status').textContent");
+  EXPECT_TRUE(Listening(port));
+
+  const std::string page = "http://localhost:" + std::to_string(port) + "/websocket.html";
+  Eval("location.href = '" + page + "'; 0");
+  ASSERT_TRUE(WaitForPage("WebSocket Test")) << Url();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") == "open"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('message').value = 'abc';"
+       "document.getElementById('send').click(); 0");
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('reply').textContent") == "cba"; },
+                      std::chrono::seconds(10)))
+      << Eval("document.getElementById('reply').textContent");
+
+  Eval("location.href = 'http://tests/server'; 0");
+  ASSERT_TRUE(WaitForPage("Server Test"));
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "running"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('stop').click(); 0");
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "stopped"; },
+                      std::chrono::seconds(10)));
+  EXPECT_FALSE(Listening(port));
 }
 
 }  // namespace

@@ -53,3 +53,6 @@ struct CefURLParts {
 
 // False (and `parts` untouched) for text that is not an absolute address.
 bool CefParseURL(const CefString& url, CefURLParts& parts);
+
+// The MIME type of a file extension ("html", "png"); empty when unknown.
+CefString CefGetMimeType(const CefString& extension);

@@ -9,6 +9,7 @@
 #include "Poco/Exception.h"
 #include "Poco/URI.h"
 
+#include "include/cef_parser.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_resource_manager.h"
@@ -65,19 +66,10 @@ bool ResolveRelative(const std::string& encoded, std::string& resolved) {
 }
 
 std::string MimeTypeOf(const std::string& path) {
-  static const struct {
-    const char* extension;
-    const char* mime_type;
-  } kTypes[] = {{".html", "text/html"}, {".htm", "text/html"}, {".js", "text/javascript"},
-                {".css", "text/css"},   {".png", "image/png"}, {".jpg", "image/jpeg"},
-                {".gif", "image/gif"},  {".svg", "image/svg+xml"}, {".json", "application/json"},
-                {".txt", "text/plain"}, {".xml", "text/xml"}};
-  for (const auto& type : kTypes) {
-    const size_t length = std::strlen(type.extension);
-    if (path.size() > length && path.compare(path.size() - length, length, type.extension) == 0)
-      return type.mime_type;
-  }
-  return "application/octet-stream";
+  const size_t dot = path.rfind('.');
+  const std::string type =
+      dot == std::string::npos ? std::string() : CefGetMimeType(path.substr(dot + 1)).ToString();
+  return type.empty() ? "application/octet-stream" : type;
 }
 
 CefRefPtr<CefResourceHandler> NotFoundHandler() {

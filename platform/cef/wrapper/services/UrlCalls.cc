@@ -40,3 +40,21 @@ bool CefParseURL(const CefString& url, CefURLParts& parts) {
   parts.fragment = uri.getFragment();
   return true;
 }
+
+CefString CefGetMimeType(const CefString& extension) {
+  static const struct {
+    const char* extension;
+    const char* mime_type;
+  } kTypes[] = {{"html", "text/html"},       {"htm", "text/html"},   {"js", "text/javascript"},
+                {"css", "text/css"},         {"png", "image/png"},   {"jpg", "image/jpeg"},
+                {"jpeg", "image/jpeg"},      {"gif", "image/gif"},   {"svg", "image/svg+xml"},
+                {"json", "application/json"}, {"txt", "text/plain"}, {"xml", "text/xml"},
+                {"pdf", "application/pdf"}};
+  std::string wanted = extension.ToString();
+  std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& type : kTypes) {
+    if (wanted == type.extension) return type.mime_type;
+  }
+  return CefString();
+}
