@@ -13,7 +13,9 @@
 #include "RootWindowConfig.h"
 #include "RootWindowManager.h"
 #include "binding_test.h"
+#include "drm_test.h"
 #include "server_test.h"
+#include "window_test.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
 #include "include/cef_parser.h"
@@ -326,7 +328,9 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager) {
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {
   handlers.insert(new PromptHandler());
   binding_test::CreateMessageHandlers(handlers);
+  drm_test::CreateMessageHandlers(handlers);
   server_test::CreateMessageHandlers(handlers);
+  window_test::CreateMessageHandlers(handlers);
 }
 
 bool IsTestURL(const std::string& url, const std::string& path) {

@@ -262,5 +262,42 @@ TEST_F(TestPagesTest, ServerPageStartsTheServerWhoseWebSocketEchoesAndStopsIt) {
   EXPECT_FALSE(Listening(port));
 }
 
+TEST_F(TestPagesTest, DrmPageGetsTheFrameworksFailure) {
+  Start("http://tests/drm", "DRM Test");
+  Eval("document.getElementById('path').value = '/opt/cdm';"
+       "document.getElementById('register').click(); 0");
+  std::string shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = Eval("document.getElementById('result').textContent").asString();
+        return !shown.empty();
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ("Failure 2: content decryption modules are not supported on this platform", shown);
+}
+
+TEST_F(TestPagesTest, WindowPageMovesAndMinimisesItsWindow) {
+  Start("http://tests/window", "Window Test");
+  EXPECT_EQ("success: ", Query("WindowTest.Position:240,160,900,640"));
+  Json::Value window;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        window = Ask(Command("windows"))["windows"][0];
+        return window["frame"][2].asInt() == 900;
+      },
+      std::chrono::seconds(10)))
+      << window;
+  // Numbers that are not there, or out of range, are no failure.
+  EXPECT_EQ("success: ", Query("WindowTest.Position"));
+  EXPECT_EQ("success: ", Query("WindowTest.Position:99999999999,x"));
+  EXPECT_EQ("success: ", Query("WindowTest.Unknown"));
+  EXPECT_EQ("success: ", Query("WindowTest.Minimize"));
+  EXPECT_TRUE(WaitFor([&] { return Ask(Command("windows"))["windows"][0]["miniaturized"].asBool(); },
+                      std::chrono::seconds(10)));
+  EXPECT_EQ("success: ", Query("WindowTest.Restore"));
+  EXPECT_TRUE(WaitFor([&] { return !Ask(Command("windows"))["windows"][0]["miniaturized"].asBool(); },
+                      std::chrono::seconds(10)));
+}
+
 }  // namespace
 }  // namespace e2e
