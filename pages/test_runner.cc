@@ -14,6 +14,7 @@
 #include "RootWindowManager.h"
 #include "binding_test.h"
 #include "drm_test.h"
+#include "scheme_test.h"
 #include "server_test.h"
 #include "window_test.h"
 #include "easylogging++.h"
@@ -285,7 +286,7 @@ const std::map<int, TestCommand>& Commands() {
 
 }  // namespace
 
-void RegisterSchemeHandlers() {}
+void RegisterSchemeHandlers() { scheme_test::RegisterSchemeHandlers(); }
 
 void RunTest(CefRefPtr<CefBrowser> browser, int test_id) {
   if (!browser) return;

@@ -299,5 +299,38 @@ TEST_F(TestPagesTest, WindowPageMovesAndMinimisesItsWindow) {
                       std::chrono::seconds(10)));
 }
 
+TEST_F(TestPagesTest, ClientSchemePageDumpsItsRequestAndPostsItsForm) {
+  Start("client://tests/handler.html", "Client Scheme Handler");
+  std::string dump = Eval("document.querySelector('pre').textContent").asString();
+  EXPECT_EQ(0u, dump.find("URL: client://tests/handler.html\nMethod: GET")) << dump;
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.querySelector('img').naturalWidth") == 32; },
+                      std::chrono::seconds(10)));
+
+  Eval("const fields = document.querySelectorAll('input[type=text]');"
+       "fields[0].value = 'a<b>'; fields[1].value = 'two';"
+       "document.querySelector('form').submit(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        dump = Eval("document.querySelector('pre') ? document.querySelector('pre').textContent : ''")
+                   .asString();
+        return dump.find("Method: POST") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << dump;
+  EXPECT_NE(std::string::npos, dump.find("Post Data:\n\tBytes: field1=a%3Cb%3E&field2=two"))
+      << dump;
+
+  Eval("window.__status = null; fetch('client://tests/other.html')"
+       ".then(r => window.__status = r.status, e => window.__status = -1); 0");
+  Json::Value status;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        status = Eval("window.__status");
+        return status.isInt();
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ(-1, status.asInt());
+}
+
 }  // namespace
 }  // namespace e2e
