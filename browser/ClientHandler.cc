@@ -11,6 +11,7 @@
 #include "include/base/cef_bind.h"
 #include "include/cef_command_line.h"
 #include "include/cef_extension.h"
+#include "include/wrapper/cef_helpers.h"
 #include "my_runner.h"
 #include "test_runner.h"
 
@@ -152,6 +153,14 @@ void ClientHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, 
   CHECK(CefCurrentlyOn(TID_UI));
   if (!isLoading) first_navigation_ = false;
   NotifyLoadingState(isLoading, canGoBack, canGoForward);
+}
+
+CefRefPtr<CefResourceHandler> ClientHandler::GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                                CefRefPtr<CefFrame> frame,
+                                                                CefRefPtr<CefRequest> request) {
+  CEF_REQUIRE_IO_THREAD();
+  return resource_manager_ ? resource_manager_->GetResourceHandler(browser, frame, request)
+                           : nullptr;
 }
 
 void ClientHandler::CreateEngineQueryHandlers(MessageHandlerSet& handlers) {

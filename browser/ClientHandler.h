@@ -205,6 +205,11 @@ class ClientHandler : public CefClient,
   // Opens a window that describes the shown page's connection.
   void ShowSSLInformation(CefRefPtr<CefBrowser> browser);
 
+  // CefRequestHandler: the resource manager serves the test addresses.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
+
  protected:
   ~ClientHandler() override;
 

@@ -11,5 +11,8 @@ namespace scheme_test {
 void RegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar,
                            std::vector<CefString>& cookiable_schemes);
 
+// Browser process, after the framework started: serves "client://tests/".
+void RegisterSchemeHandlers();
+
 }  // namespace scheme_test
 }  // namespace client

@@ -1,27 +1,128 @@
 #include "test_runner.h"
 
 #include <cstdlib>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <utility>
 
 #include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "ResourceUtil.h"
 #include "RootWindow.h"
+#include "RootWindowConfig.h"
 #include "RootWindowManager.h"
+#include "binding_test.h"
+#include "drm_test.h"
+#include "scheme_test.h"
+#include "server_test.h"
+#include "window_test.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
 #include "include/cef_parser.h"
+#include "include/cef_string_visitor.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "include/wrapper/cef_helpers.h"
+#include "include/wrapper/cef_stream_resource_handler.h"
 
 namespace client {
 namespace test_runner {
 
 namespace {
 
+const char kTestHost[] = "tests";
+const char kLocalHost[] = "localhost";
 const char kTestOrigin[] = "http://tests/";
 const char kPrompt[] = "Prompt.";
 const char kPromptFPS[] = "FPS";
 const char kPromptDSF[] = "DSF";
+// The page the pop-up command opens.
+const char kPopupTestURL[] = "http://tests/other_tests";
+
+// ---- Source and text views ----
+
+// Shows the visited text as a generated page; the framework releases the
+// visitor after its one Visit.
+class Visitor : public CefStringVisitor {
+ public:
+  Visitor(CefRefPtr<CefBrowser> browser, const char* label, const char* url)
+      : browser_(browser), label_(label), url_(url) {}
+
+  void Visit(const CefString& string) override {
+    std::string text = string.ToString();
+    text = ReplaceAll(ReplaceAll(text, "<", "&lt;"), ">", "&gt;");
+    const std::string page = std::string("<html><body bgcolor=\"white\">") + label_ + "<pre>" +
+                             text + "</pre></body></html>";
+    browser_->GetMainFrame()->LoadString(page, url_);
+  }
+
+ private:
+  static std::string ReplaceAll(std::string text, const std::string& from,
+                                const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  }
+
+  const CefRefPtr<CefBrowser> browser_;
+  const char* const label_;
+  const char* const url_;
+  IMPLEMENT_REFCOUNTING(Visitor);
+};
+
+void RunGetSourceTest(CefRefPtr<CefBrowser> browser) {
+  browser->GetMainFrame()->GetSource(new Visitor(browser, "Source:", "http://tests/getsource"));
+}
+
+void RunGetTextTest(CefRefPtr<CefBrowser> browser) {
+  browser->GetMainFrame()->GetText(new Visitor(browser, "Text:", "http://tests/gettext"));
+}
+
+// ---- Prompts ----
+
+// Prompts the runner started and not yet answered, by browser: only these
+// answers are taken, each once, since the prompt runs in whatever page is
+// shown. Main thread.
+std::multimap<int, std::string>& PendingPrompts() {
+  static std::multimap<int, std::string> pending;
+  return pending;
+}
+
+bool TakePendingPrompt(int browser_id, const std::string& kind) {
+  auto range = PendingPrompts().equal_range(browser_id);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == kind) {
+      PendingPrompts().erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Prompt(CefRefPtr<CefBrowser> browser, const std::string& kind, const std::string& label,
+            const std::string& default_value) {
+  PendingPrompts().emplace(browser->GetIdentifier(), kind);
+  const std::string script = std::string("window.cefQuery({'request': '") + kPrompt + kind +
+                             ":' + prompt('" + label + "', '" + default_value + "')});";
+  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  frame->ExecuteJavaScript(script, frame->GetURL(), 0);
+}
+
+void PromptDSF(CefRefPtr<CefBrowser> browser) {
+  if (!CURRENTLY_ON_MAIN_THREAD()) {
+    MAIN_POST_CLOSURE(base::Bind(&PromptDSF, browser));
+    return;
+  }
+  scoped_refptr<RootWindow> window = RootWindow::GetForBrowser(browser->GetIdentifier());
+  if (!window) {
+    LOG(WARNING) << "scale factor prompt: the browser has no window";
+    return;
+  }
+  std::ostringstream value;
+  value << window->GetDeviceScaleFactor();
+  Prompt(browser, kPromptDSF, "Enter Device Scale Factor", value.str());
+}
 
 struct ErrorName {
   cef_errorcode_t code;
@@ -87,7 +188,7 @@ void SetDSFOnMainThread(CefRefPtr<CefBrowser> browser, float scale_factor) {
   if (window) window->SetDeviceScaleFactor(scale_factor);
 }
 
-// Answers of the page's prompts: "Prompt." + kind + ":" + answer, "null"
+// Answers of the runner's prompts: "Prompt." + kind + ":" + answer, "null"
 // when the user cancelled.
 class PromptHandler : public CefMessageRouterBrowserSide::Handler {
  public:
@@ -99,6 +200,7 @@ class PromptHandler : public CefMessageRouterBrowserSide::Handler {
     const size_t colon = text.find(':', prefix);
     if (colon == std::string::npos) return false;
     const std::string kind = text.substr(prefix, colon - prefix);
+    if (!TakePendingPrompt(browser->GetIdentifier(), kind)) return false;
     const std::string answer = text.substr(colon + 1);
     if (answer != "null") Apply(browser, kind, answer);
     callback->Success("");
@@ -118,12 +220,143 @@ class PromptHandler : public CefMessageRouterBrowserSide::Handler {
   }
 };
 
+// ---- Zoom, windows, pop-ups ----
+
+void ModifyZoom(CefRefPtr<CefBrowser> browser, double delta) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&ModifyZoom, browser, delta));
+    return;
+  }
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  host->SetZoomLevel(host->GetZoomLevel() + delta);
+}
+
+void RunNewWindowTest(CefRefPtr<CefBrowser> browser) {
+  MainContext* context = MainContext::Get();
+  if (!context || !context->GetRootWindowManager()) return;
+  RootWindowConfig config;
+  config.with_controls = true;
+  config.with_osr = browser->GetHost()->IsWindowRenderingDisabled();
+  context->GetRootWindowManager()->CreateRootWindow(config);
+}
+
+void RunPopupWindowTest(CefRefPtr<CefBrowser> browser) {
+  browser->GetMainFrame()->ExecuteJavaScript(
+      std::string("window.open('") + kPopupTestURL + "');", "about:blank", 0);
+}
+
+// ---- The request dump ----
+
+// Answers the one address it was made for with the dump of the request.
+class RequestDumpResourceProvider : public CefResourceManager::Provider {
+ public:
+  explicit RequestDumpResourceProvider(const std::string& url) : url_(url) {
+    CHECK(!url_.empty());
+  }
+
+  bool OnRequest(scoped_refptr<CefResourceManager::Request> request) override {
+    CEF_REQUIRE_IO_THREAD();
+    if (request->url() != url_ || !request->request()) return false;
+    CefResponse::HeaderMap headers;
+    CefRefPtr<CefStreamReader> stream = GetDumpResponse(request->request(), headers);
+    request->Continue(new CefStreamResourceHandler(200, "OK", "text/html", headers, stream));
+    return true;
+  }
+
+ private:
+  const std::string url_;
+};
+
+// Exactly "http://tests" or "http://localhost", any port: a prefix test
+// would also let "http://localhost.example" through.
+bool IsTestOrigin(const std::string& origin) {
+  for (const char* host : {kTestHost, kLocalHost}) {
+    const std::string start = std::string("http://") + host;
+    if (origin.compare(0, start.size(), start) != 0) continue;
+    const std::string rest = origin.substr(start.size());
+    if (rest.empty() || rest == "/") return true;
+    if (rest[0] != ':') continue;
+    const std::string port = rest.back() == '/' ? rest.substr(1, rest.size() - 2) : rest.substr(1);
+    if (!port.empty() && port.size() <= 5 &&
+        port.find_first_not_of("0123456789") == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string OriginOf(CefRefPtr<CefRequest> request) {
+  CefRequest::HeaderMap headers;
+  request->GetHeaderMap(headers);
+  for (const auto& header : headers) {
+    std::string name = header.first.ToString();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "origin") return header.second.ToString();
+  }
+  return std::string();
+}
+
+void AppendPostData(CefRefPtr<CefPostData> post_data, std::string& dump) {
+  if (!post_data || post_data->GetElementCount() == 0) return;
+  dump += "\nPost Data:";
+  CefPostData::ElementVector elements;
+  post_data->GetElements(elements);
+  for (const CefRefPtr<CefPostDataElement>& element : elements) {
+    if (element->GetType() == PDE_TYPE_BYTES) {
+      dump += "\n\tBytes: ";
+      const size_t size = element->GetBytesCount();
+      if (size == 0) {
+        dump += "(empty)";
+      } else {
+        std::string bytes(size, '\0');
+        bytes.resize(element->GetBytes(size, &bytes[0]));
+        dump += bytes;
+      }
+    } else if (element->GetType() == PDE_TYPE_FILE) {
+      dump += "\n\tFile: " + element->GetFile().ToString();
+    }
+  }
+}
+
+// ---- Commands ----
+
+typedef void (*TestCommand)(CefRefPtr<CefBrowser> browser);
+
+void OtherTests(CefRefPtr<CefBrowser> browser) {
+  browser->GetMainFrame()->LoadURL("http://tests/other_tests");
+}
+void Print(CefRefPtr<CefBrowser> browser) { browser->GetHost()->Print(); }
+void ZoomIn(CefRefPtr<CefBrowser> browser) { ModifyZoom(browser, 0.5); }
+void ZoomOut(CefRefPtr<CefBrowser> browser) { ModifyZoom(browser, -0.5); }
+void ZoomReset(CefRefPtr<CefBrowser> browser) { browser->GetHost()->SetZoomLevel(0.0); }
+void Mute(CefRefPtr<CefBrowser> browser) { browser->GetHost()->SetAudioMuted(true); }
+void Unmute(CefRefPtr<CefBrowser> browser) { browser->GetHost()->SetAudioMuted(false); }
+
+const std::map<int, TestCommand>& Commands() {
+  static const std::map<int, TestCommand> commands = {
+      {kGetSource, &RunGetSourceTest}, {kGetText, &RunGetTextTest},
+      {kOtherTests, &OtherTests},      {kWindowNew, &RunNewWindowTest},
+      {kWindowPopup, &RunPopupWindowTest}, {kPrint, &Print},
+      {kZoomIn, &ZoomIn},              {kZoomOut, &ZoomOut},
+      {kZoomReset, &ZoomReset},        {kSetScaleFactor, &PromptDSF},
+      {kMuteAudio, &Mute},             {kUnmuteAudio, &Unmute},
+  };
+  return commands;
+}
+
 }  // namespace
 
-void RegisterSchemeHandlers() {}
+void RegisterSchemeHandlers() { scheme_test::RegisterSchemeHandlers(); }
 
-// The test pages are not built yet; a chosen test does nothing.
-void RunTest(CefRefPtr<CefBrowser>, int) {}
+void RunTest(CefRefPtr<CefBrowser> browser, int test_id) {
+  if (!browser) return;
+  const auto command = Commands().find(test_id);
+  if (command == Commands().end()) {
+    if (test_id >= kGetSource && test_id <= kUnmuteAudio)
+      LOG(WARNING) << "test command " << test_id << " is not available";
+    return;
+  }
+  command->second(browser);
+}
 
 std::string RequestUrlFilter(const std::string& url) {
   const std::string origin = kTestOrigin;
@@ -144,6 +377,9 @@ void SetupResourceManager(CefRefPtr<CefResourceManager> resource_manager) {
     if (CefPostTask(TID_IO, base::Bind(&SetupResourceManager, resource_manager))) return;
   }
   resource_manager->SetUrlFilter(base::Bind(&RequestUrlFilter));
+  resource_manager->AddProvider(
+      new RequestDumpResourceProvider(std::string(kTestOrigin) + "request.html"), 0,
+      std::string());
   std::string resource_dir;
   if (GetResourceDir(resource_dir))
     resource_manager->AddDirectoryProvider(kTestOrigin, resource_dir, 100, std::string());
@@ -215,6 +451,62 @@ void Alert(CefRefPtr<CefBrowser> browser, const std::string& message) {
 
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {
   handlers.insert(new PromptHandler());
+  binding_test::CreateMessageHandlers(handlers);
+  drm_test::CreateMessageHandlers(handlers);
+  server_test::CreateMessageHandlers(handlers);
+  window_test::CreateMessageHandlers(handlers);
+}
+
+bool IsTestURL(const std::string& url, const std::string& path) {
+  CefURLParts parts;
+  if (!CefParseURL(url, parts)) return false;
+  const std::string host = parts.host.ToString();
+  if (host != kTestHost && host != kLocalHost) return false;
+  return parts.path.ToString().compare(0, path.size(), path) == 0;
+}
+
+std::string DumpRequestContents(CefRefPtr<CefRequest> request) {
+  std::string dump = "URL: " + request->GetURL().ToString() +
+                     "\nMethod: " + request->GetMethod().ToString();
+  CefRequest::HeaderMap headers;
+  request->GetHeaderMap(headers);
+  if (!headers.empty()) {
+    dump += "\nHeaders:";
+    for (const auto& header : headers)
+      dump += "\n\t" + header.first.ToString() + ": " + header.second.ToString();
+  }
+  AppendPostData(request->GetPostData(), dump);
+  return dump;
+}
+
+CefRefPtr<CefStreamReader> GetDumpResponse(CefRefPtr<CefRequest> request,
+                                           CefResponse::HeaderMap& response_headers) {
+  const std::string origin = OriginOf(request);
+  if (IsTestOrigin(origin)) {
+    response_headers.emplace("Access-Control-Allow-Origin", origin);
+    response_headers.emplace("Access-Control-Allow-Headers", "My-Custom-Header");
+  }
+  std::string page = "<html><body bgcolor=\"white\"><pre>" +
+                     EscapeHtml(DumpRequestContents(request)) + "</pre></body></html>";
+  CefRefPtr<CefStreamReader> stream = CefStreamReader::CreateForData(&page[0], page.size());
+  CHECK(stream);
+  return stream;
+}
+
+std::string EscapeHtml(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
 }
 
 }  // namespace test_runner

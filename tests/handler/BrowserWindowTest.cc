@@ -150,7 +150,8 @@ TEST_F(BrowserWindowTest, EngineHandlerClaimsQueriesOfEveryWindowBuiltWhileTheHo
   ASSERT_TRUE(other.Create());
   // Claimed by the engine host's handler, which answers only the main browser.
   EXPECT_EQ("\"\"", AskAndWait(other.view->GetBrowser(), "hello", 1000));
-  EXPECT_EQ("\"ok:\"", AskAndWait(other.view->GetBrowser(), "Prompt.XYZ:1"));
+  // So is a prompt answer no prompt of the test runner asked for.
+  EXPECT_EQ("\"\"", AskAndWait(other.view->GetBrowser(), "Prompt.XYZ:1", 1000));
   ASSERT_TRUE(other.Close());
   ASSERT_TRUE(main_window.Close());
 

@@ -157,26 +157,33 @@ TEST_F(ClientHandlerTest, TestRequestsReachTheirHandlerAndTheEngineClaimsTheRest
     const char* answer;
   };
   const Case cases[] = {
-      {"Prompt.XYZ:1", "\"ok:\""},  // a test page's own request
-      {"Prompt.FPS:null", "\"ok:\""},
+      // No prompt of the test runner is pending: a page's own "Prompt."
+      // answers reach no test handler.
+      {"Prompt.XYZ:1", "\"ok:engine:Prompt.XYZ:1\""},
+      {"Prompt.FPS:null", "\"ok:engine:Prompt.FPS:null\""},
+      // A test handler's request from a page that is not its test page.
+      {"BindingTest:abc", "\"ok:engine:BindingTest:abc\""},
       {"hello", "\"ok:engine:hello\""},
       {"xPrompt.FPS:30", "\"ok:engine:xPrompt.FPS:30\""},  // prefix not at the start
       {"Prompt.FPS", "\"ok:engine:Prompt.FPS\""},          // no answer part
   };
   for (const Case& c : cases) EXPECT_EQ(c.answer, Ask(browser, c.request)) << c.request;
-  EXPECT_EQ((std::vector<std::string>{"hello", "xPrompt.FPS:30", "Prompt.FPS"}), engine->requests);
+  EXPECT_EQ((std::vector<std::string>{"Prompt.XYZ:1", "Prompt.FPS:null", "BindingTest:abc",
+                                      "hello", "xPrompt.FPS:30", "Prompt.FPS"}),
+            engine->requests);
 
   Close(browser, &delegate);
 }
 
-TEST_F(ClientHandlerTest, WithoutTheEngineOnlyTestRequestsAreAnswered) {
+TEST_F(ClientHandlerTest, WithoutTheEngineRequestsOfOtherPagesGoUnanswered) {
   RecordingDelegate delegate;
   CefRefPtr<TestHandler> handler = new TestHandler(&delegate, nullptr);
   CefRefPtr<CefBrowser> browser = Open(handler, &delegate, PageUrl("query.html", kQueryPage));
 
-  EXPECT_EQ("\"ok:\"", Ask(browser, "Prompt.DSF:null"));
-  const std::string unclaimed = Ask(browser, "hello");
-  EXPECT_EQ(0U, unclaimed.find("\"failed:")) << unclaimed;
+  for (const char* request : {"hello", "Prompt.DSF:null", "BindingTest:abc"}) {
+    const std::string unclaimed = Ask(browser, request);
+    EXPECT_EQ(0U, unclaimed.find("\"failed:")) << request << " " << unclaimed;
+  }
 
   Close(browser, &delegate);
 }

@@ -1,4 +1,6 @@
 // The resource manager's provider order and the test origin's URL filter.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <future>
@@ -65,27 +67,45 @@ TEST(ResourceManagerTest, DirectoryProviderServesOnlyFilesBelowItsFolder) {
   char pattern[] = "/tmp/vantir-resources-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   std::ofstream(dir + "/page.html") << "x";
+  std::ofstream(dir + "/ProductConfig.xml") << "<secret/>";
+  ::mkdir((dir + "/sub").c_str(), 0700);
   scoped_refptr<CefResourceManager> manager = new CefResourceManager();
   manager->AddDirectoryProvider("http://tests/", dir, 100, "");
 
+  // Served: the page's file. Refused: claimed with a "Not Found" answer, so
+  // it reaches no other provider. Neither: left to the next provider.
+  enum Outcome { kServed, kRefused, kLeft };
   struct Case {
     const char* url;
-    bool served;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {"http://tests/page.html", true},
-      {"http://tests/page.html?q=1", true},
-      {"http://tests/missing.html", false},
-      {"http://tests/../page.html", false},
-      {"http://tests/", false},
-      {"http://other/page.html", false},
+      {"http://tests/page.html", kServed},
+      {"http://tests/page.html?q=1", kServed},
+      {"http://tests/sub/../page.html", kServed},
+      {"http://tests/%70age.html", kServed},
+      {"http://tests/missing.html", kLeft},
+      {"http://tests/", kRefused},
+      {"http://tests/../page.html", kRefused},
+      {"http://tests/%2e%2e/page.html", kRefused},
+      {"http://tests/%2E%2E%2Fpage.html", kRefused},
+      {"http://tests/sub/..%2f..%2fpage.html", kRefused},
+      {"http://tests/ProductConfig.xml", kRefused},
+      {"http://tests/sub/..%2FProductConfig.xml", kRefused},
+      {"http://tests/page.html%00.png", kRefused},
+      {"http://other/page.html", kLeft},
   };
   OnIO([&] {
     for (const Case& c : cases) {
       scoped_refptr<CefResourceManager::Request> claimed = manager->Resolve(c.url, nullptr);
-      EXPECT_EQ(c.served, claimed != nullptr) << c.url;
-      if (claimed) {
+      const Outcome outcome =
+          !claimed ? kLeft : (claimed->file_path().empty() ? kRefused : kServed);
+      EXPECT_EQ(c.outcome, outcome) << c.url;
+      if (outcome == kServed) {
         EXPECT_EQ(dir + "/page.html", claimed->file_path());
+      }
+      if (outcome == kRefused) {
+        EXPECT_TRUE(claimed->handler()) << c.url;
       }
     }
   });

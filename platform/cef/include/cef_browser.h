@@ -94,6 +94,11 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SetAutoResizeEnabled(bool enabled, const CefSize& min_size,
                                     const CefSize& max_size) = 0;
   // The extension this browser hosts; null for an ordinary page.
+  // Any thread. Page audio off or on again; the page goes on playing.
+  virtual void SetAudioMuted(bool /*mute*/) {}
+  virtual bool IsAudioMuted() { return false; }
+  // Any thread. The engine's print dialog for the page.
+  virtual void Print() {}
   virtual CefRefPtr<CefExtension> GetExtension() = 0;
 
   // Windowless browsers (any thread; the work runs on the UI thread). A

@@ -6,6 +6,7 @@
 
 class CefBrowser;
 class CefV8Context;
+class CefStringVisitor;
 
 class CefFrame : public virtual CefBaseRefCounted {
  public:
@@ -32,4 +33,12 @@ class CefFrame : public virtual CefBaseRefCounted {
                                  int start_line) = 0;
   // Any thread; only posts the navigation.
   virtual void LoadURL(const CefString& url) = 0;
+
+  // Any thread. The visitor gets the document's markup (GetSource) or its
+  // rendered text (GetText) once on the UI thread; nothing when the page is
+  // gone. Main frame only; sub-frames give nothing.
+  virtual void GetSource(CefRefPtr<CefStringVisitor> /*visitor*/) {}
+  virtual void GetText(CefRefPtr<CefStringVisitor> /*visitor*/) {}
+  // Any thread. Shows `string_val` as a page whose address is `url`.
+  virtual void LoadString(const CefString& /*string_val*/, const CefString& /*url*/) {}
 };

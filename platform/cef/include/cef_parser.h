@@ -44,7 +44,8 @@ CefString CefBase64Encode(const void* data, size_t data_size);
 // space becomes "+".
 CefString CefURIEncode(const CefString& text, bool use_plus);
 
-// The parts of an address; a part it lacks is empty. Any thread.
+// The parts of an address, as CefParseURL splits it. The host is lower case;
+// an http(s) address without a path has the path "/". Any thread.
 struct CefURLParts {
   CefString spec;
   CefString scheme;
@@ -59,5 +60,8 @@ struct CefURLParts {
   CefString fragment;
 };
 
-// False, with `parts` untouched, for a text that is no absolute address.
+// False (and `parts` untouched) for text that is not an absolute address.
 bool CefParseURL(const CefString& url, CefURLParts& parts);
+
+// The MIME type of a file extension ("html", "png"); empty when unknown.
+CefString CefGetMimeType(const CefString& extension);

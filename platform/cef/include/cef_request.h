@@ -2,9 +2,31 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "include/cef_base.h"
 #include "include/internal/cef_types_browser.h"
+
+// One part of a request body.
+class CefPostDataElement : public virtual CefBaseRefCounted {
+ public:
+  typedef cef_postdataelement_type_t Type;
+  virtual Type GetType() = 0;
+  // PDE_TYPE_FILE: the file's path.
+  virtual CefString GetFile() = 0;
+  // PDE_TYPE_BYTES.
+  virtual size_t GetBytesCount() = 0;
+  // Copies up to `size` bytes to `bytes`; the number copied.
+  virtual size_t GetBytes(size_t size, void* bytes) = 0;
+};
+
+// The body of a request, as its elements.
+class CefPostData : public virtual CefBaseRefCounted {
+ public:
+  typedef std::vector<CefRefPtr<CefPostDataElement>> ElementVector;
+  virtual size_t GetElementCount() = 0;
+  virtual void GetElements(ElementVector& elements) = 0;
+};
 
 class CefRequest : public virtual CefBaseRefCounted {
  public:
@@ -24,6 +46,8 @@ class CefRequest : public virtual CefBaseRefCounted {
   virtual CefString GetReferrerURL() { return CefString(); }
   virtual void GetHeaderMap(HeaderMap& headers) { headers.clear(); }
   virtual void SetHeaderMap(const HeaderMap& /*headers*/) {}
+  // The body the page sent; null without one (or one too large to keep).
+  virtual CefRefPtr<CefPostData> GetPostData() { return nullptr; }
   // Unique among the process's requests; 0 for none.
   virtual uint64 GetIdentifier() { return 0; }
 };

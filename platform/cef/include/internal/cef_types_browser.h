@@ -32,6 +32,13 @@ typedef enum {
   TT_QUALIFIER_MASK = static_cast<int>(0xFFFFFF00u),
 } cef_transition_type_t;
 
+// The kinds of a request body's elements.
+typedef enum {
+  PDE_TYPE_EMPTY = 0,
+  PDE_TYPE_BYTES,
+  PDE_TYPE_FILE,
+} cef_postdataelement_type_t;
+
 // Network and load errors, as negative numbers; ERR_NONE for success.
 typedef enum {
   ERR_NONE = 0,

@@ -10,7 +10,9 @@
 
 #include "include/base/cef_callback.h"
 #include "include/base/cef_ref_counted.h"
+#include "include/cef_browser.h"
 #include "include/cef_request.h"
+#include "include/cef_resource_handler.h"
 
 class CefResourceManager;
 
@@ -39,8 +41,11 @@ class CefResourceManager
 
     // A provider's answer: the file to serve.
     void ContinueWithFile(const std::string& file_path);
+    // A provider's answer: a handler that serves the request.
+    void Continue(CefRefPtr<CefResourceHandler> handler);
     bool answered() const { return answered_; }
     const std::string& file_path() const { return file_path_; }
+    CefRefPtr<CefResourceHandler> handler() const { return handler_; }
 
    private:
     friend class base::RefCountedThreadSafe<Request>;
@@ -50,6 +55,7 @@ class CefResourceManager
     const CefRefPtr<CefRequest> request_;
     bool answered_ = false;
     std::string file_path_;
+    CefRefPtr<CefResourceHandler> handler_;
   };
 
   // Owned by the manager from AddProvider on; deleted on the IO thread.
@@ -78,6 +84,11 @@ class CefResourceManager
   // IO thread. Offers the filtered address to the providers in order; the
   // claimed request, or null when none claimed it.
   scoped_refptr<Request> Resolve(const std::string& url, CefRefPtr<CefRequest> request);
+  // IO thread: the request handler's hook. The claiming provider's handler,
+  // or one serving its file; null when no provider claims the request.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request);
   // IO thread.
   size_t provider_count() const { return providers_.size(); }
 

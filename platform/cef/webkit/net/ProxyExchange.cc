@@ -20,6 +20,7 @@
 #include "include/cef_client.h"
 #include "net/IoCall.h"
 #include "net/LoopbackProxy.h"
+#include "net/PostData.h"
 #include "net/RequestTag.h"
 #include "net/ResourceRequest.h"
 #include "net/ResourceResponse.h"
@@ -39,6 +40,9 @@ namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr int kUpstreamTimeoutSeconds = 60;
+// Bodies up to this size are kept for the client's hooks (form posts);
+// larger ones stream past them.
+constexpr Poco::Int64 kKeptBodyLimit = 4 * 1024 * 1024;
 
 // Headers of one hop, never passed on (RFC 9110, 7.6.1), and the proxy's own.
 bool IsHopHeader(const std::string& name) {
@@ -189,6 +193,7 @@ class Exchange {
     request_ = new ResourceRequest(url_, in.getMethod(), headers, TT_LINK);
     response_ = new ResourceResponse();
     if (tag) FindBrowser(*tag);
+    if (handler_) KeepBody();
   }
 
   void Run() {
@@ -214,6 +219,18 @@ class Exchange {
     if (!frame_) frame_ = browser->GetMainFrame();
     CefRefPtr<CefClient> client = browser->GetClient();
     handler_ = client ? client->GetRequestHandler() : nullptr;
+  }
+
+  void KeepBody() {
+    if (!in_.hasContentLength() || in_.getContentLength64() <= 0 ||
+        in_.getContentLength64() > kKeptBodyLimit) {
+      return;
+    }
+    std::string bytes;
+    Poco::StreamCopier::copyToString(in_.stream(), bytes);
+    body_kept_ = true;
+    request_->SetPostData(new PostData(bytes));
+    kept_body_ = std::move(bytes);
   }
 
   bool BeforeLoad() {
@@ -307,7 +324,11 @@ class Exchange {
     Poco::Net::HTTPResponse answer;
     try {
       std::ostream& sent = session->sendRequest(request);
-      if (has_body) Poco::StreamCopier::copyStream(in_.stream(), sent);
+      if (body_kept_) {
+        sent << kept_body_;
+      } else if (has_body) {
+        Poco::StreamCopier::copyStream(in_.stream(), sent);
+      }
       std::istream& body = session->receiveResponse(answer);
       TakeResponse(answer);
       std::string location = response_->GetHeader("Location").ToString();
@@ -506,6 +527,8 @@ class Exchange {
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
   CefRefPtr<CefRequestHandler> handler_;
+  bool body_kept_ = false;
+  std::string kept_body_;
   int64 content_length_ = -1;
   bool encoded_ = false;
 };

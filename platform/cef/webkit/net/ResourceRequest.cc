@@ -75,4 +75,14 @@ CefRequest::HeaderMap ResourceRequest::headers() {
   return headers_;
 }
 
+CefRefPtr<CefPostData> ResourceRequest::GetPostData() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return post_data_;
+}
+
+void ResourceRequest::SetPostData(CefRefPtr<CefPostData> post_data) {
+  std::lock_guard<std::mutex> guard(lock_);
+  post_data_ = post_data;
+}
+
 }  // namespace cef_webkit

@@ -24,6 +24,8 @@ class ResourceRequest : public CefRequest {
   void GetHeaderMap(HeaderMap& headers) override;
   void SetHeaderMap(const HeaderMap& headers) override;
   uint64 GetIdentifier() override { return identifier_; }
+  CefRefPtr<CefPostData> GetPostData() override;
+  void SetPostData(CefRefPtr<CefPostData> post_data);
 
   void SetReadOnly(bool read_only);
   std::string url();
@@ -37,6 +39,7 @@ class ResourceRequest : public CefRequest {
   std::string url_;
   std::string method_;
   HeaderMap headers_;
+  CefRefPtr<CefPostData> post_data_;
   bool read_only_ = true;
 
   IMPLEMENT_REFCOUNTING(ResourceRequest);

@@ -6,6 +6,7 @@
 #include "framework/FrameworkLog.h"
 #include "framework/FrameworkModule.h"
 #include "include/cef_scheme.h"
+#include "net/CustomSchemeRequests.h"
 #include "services/CookieStorage.h"
 #include "ui/EngineSwitches.h"
 
@@ -83,6 +84,7 @@ EngineContext::EngineContext(const std::string& cache_path) : cache_path_(cache_
   }
   web_context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
   ApplyCustomSchemes(web_context_);
+  ServeCustomSchemes(web_context_);
   EngineSwitches::ApplyToContext(EngineSwitches::GlobalLookup(), web_context_);
 }
 

@@ -21,6 +21,7 @@
 #include "include/cef_client.h"
 #include "ui/PageAudioStreams.h"
 #include "tls/PageSecurity.h"
+#include "include/cef_string_visitor.h"
 #include "ui/WebFrame.h"
 #include "ui/WindowlessView.h"
 
@@ -109,6 +110,14 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void CloseDevTools() override;
   bool HasDevTools() override;
   CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override;
+  void SetAudioMuted(bool mute) override;
+  bool IsAudioMuted() override;
+  void Print() override;
+
+  // Any thread: a frame's content (FrameContent.cc).
+  void GetSourceIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
+  void GetTextIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
+  void LoadStringIn(int64 frame_id, const std::string& html, const std::string& url);
 
   // Any thread.
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
@@ -300,6 +309,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   CefRefPtr<CefClient> client_;
   Life life_ = Life::kAlive;
   CefRefPtr<WebFrame> main_frame_;
+  bool audio_muted_ = false;
   std::map<int64, CefRefPtr<WebFrame>> frames_;
   // Stand-in frames of sub-frames whose document failed: their address.
   std::map<int64, std::string> failed_frames_;

@@ -43,6 +43,21 @@ void WebFrame::LoadURL(const CefString& url) {
   if (CefRefPtr<WebBrowser> owner = browser()) owner->LoadUrlIn(id_, url.ToString());
 }
 
+void WebFrame::GetSource(CefRefPtr<CefStringVisitor> visitor) {
+  CefRefPtr<WebBrowser> owner = browser();
+  if (owner && visitor) owner->GetSourceIn(id_, visitor);
+}
+
+void WebFrame::GetText(CefRefPtr<CefStringVisitor> visitor) {
+  CefRefPtr<WebBrowser> owner = browser();
+  if (owner && visitor) owner->GetTextIn(id_, visitor);
+}
+
+void WebFrame::LoadString(const CefString& string_val, const CefString& url) {
+  if (CefRefPtr<WebBrowser> owner = browser())
+    owner->LoadStringIn(id_, string_val.ToString(), url.ToString());
+}
+
 void WebFrame::SetUrl(const std::string& url) {
   std::lock_guard<std::mutex> guard(lock_);
   url_ = url;

@@ -30,6 +30,9 @@ class WebFrame : public CefFrame, private cef_framework::LiveObject {
   void ExecuteJavaScript(const CefString& code, const CefString& script_url,
                          int start_line) override;
   void LoadURL(const CefString& url) override;
+  void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
+  void GetText(CefRefPtr<CefStringVisitor> visitor) override;
+  void LoadString(const CefString& string_val, const CefString& url) override;
 
   int64 id() const { return id_; }
   CefRefPtr<WebFrame> parent() const { return parent_; }

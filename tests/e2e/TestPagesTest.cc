@@ -1,0 +1,336 @@
+// The built-in test pages in the real program: served from the bundle as
+// "http://tests/...", their queries answered by their own handlers only, and
+// the Tests menu's commands run on the key window's page.
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "BundleProcess.h"
+#include "ControlClient.h"
+#include "gtest/gtest.h"
+
+namespace e2e {
+namespace {
+
+const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
+
+bool OnWebKit() {
+  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
+  return engine && std::string(engine) == "webkit";
+}
+
+// The program started on one address, its first browser found.
+class TestPagesTest : public ::testing::Test {
+ protected:
+  // Waits until the page titled `title` has loaded.
+  void Start(const std::string& url, const std::string& title) {
+    process_.reset(new BundleProcess(kProgram, home_.path()));
+    process_->SetEnv("PLATFORM_CONTROL_SOCKET", home_.path() + "/control.sock");
+    ASSERT_TRUE(process_->Start({"--url=" + url}));
+    ASSERT_TRUE(control_.Connect(home_.path() + "/control.sock")) << Output();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const Json::Value windows = Ask(Command("windows"))["windows"];
+          if (windows.size() != 1 || !windows[0]["browser"].isInt()) return false;
+          browser_ = windows[0]["browser"].asInt();
+          return windows[0]["url"].asString() == url;
+        },
+        std::chrono::seconds(30)))
+        << Output();
+    ASSERT_TRUE(WaitForPage(title)) << Eval("document.documentElement.outerHTML") << Output();
+  }
+
+  bool WaitForPage(const std::string& title) {
+    return WaitFor(
+        [&] {
+          return Eval("document.readyState") == "complete" &&
+                 Eval("document.title").asString() == title;
+        },
+        std::chrono::seconds(30));
+  }
+
+  void SetUp() override {
+    if (!OnWebKit()) GTEST_SKIP() << "the test pages need the web engine";
+  }
+
+  void TearDown() override {
+    if (process_) {
+      process_->Signal(SIGTERM);
+      process_->Wait(std::chrono::seconds(30));
+    }
+  }
+
+  static Json::Value Command(const char* name) {
+    Json::Value request;
+    request["cmd"] = name;
+    return request;
+  }
+
+  Json::Value Ask(const Json::Value& request) {
+    Json::Value answer;
+    if (!control_.Send(request, &answer)) return Json::Value();
+    return answer;
+  }
+
+  Json::Value Eval(const std::string& script) {
+    Json::Value request = Command("eval");
+    request["browser"] = browser_;
+    request["script"] = script;
+    const Json::Value answer = Ask(request);
+    return answer["ok"].asBool() ? answer["result"] : Json::Value();
+  }
+
+  std::string Url() { return Ask(Command("windows"))["windows"][0]["url"].asString(); }
+
+  // Sends `request` as the page's query; its answer, "failure: ..." or
+  // empty when none came.
+  std::string Query(const std::string& request) {
+    Eval("window.__answer = null; window.cefQuery({request: " + Quoted(request) +
+         ", onSuccess: r => window.__answer = 'success: ' + r,"
+         " onFailure: (c, m) => window.__answer = 'failure: ' + c + ' ' + m}); 0");
+    std::string answer;
+    WaitFor(
+        [&] {
+          const Json::Value value = Eval("window.__answer");
+          if (!value.isString()) return false;
+          answer = value.asString();
+          return true;
+        },
+        std::chrono::seconds(10));
+    return answer;
+  }
+
+  void RunMenu(const char* action) {
+    Json::Value request = Command("menu");
+    request["action"] = action;
+    ASSERT_TRUE(Ask(request)["ok"].asBool()) << action;
+  }
+
+  static std::string Quoted(const std::string& text) {
+    return Json::FastWriter().write(Json::Value(text)).substr(
+        0, Json::FastWriter().write(Json::Value(text)).size() - 1);
+  }
+
+  std::string Output() { return process_ ? ReadFile(process_->output_path()) : std::string(); }
+
+  TempDir home_;
+  std::unique_ptr<BundleProcess> process_;
+  ControlClient control_;
+  int browser_ = 0;
+};
+
+TEST_F(TestPagesTest, BindingPageQueryReachesItsHandler) {
+  Start("http://tests/binding", "Binding Test");
+  EXPECT_EQ("success: olleh", Query("BindingTest:hello"));
+  Eval("document.getElementById('message').value = 'abc';"
+       "document.querySelector('input[type=submit]').click(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.getElementById('result').value").asString() == "Response: cba"; },
+      std::chrono::seconds(10)));
+}
+
+TEST_F(TestPagesTest, ClassroomPageQueryReachesNoTestHandler) {
+  const std::string page = home_.path() + "/room.html";
+  std::ofstream(page) << "<html><head><title>room</title></head><body>room</body></html>";
+  Start("file://" + page, "room");
+  const std::string answer = Query("BindingTest:hello");
+  EXPECT_NE("success: olleh", answer);
+}
+
+TEST_F(TestPagesTest, SettingsAndPathsOutsideTheFolderAreRefused) {
+  Start("http://tests/other_tests", "Other Tests");
+  // The engine resolves the dot segments itself, so the last address never
+  // leaves the folder; the providers' own refusals are tested directly.
+  struct Case {
+    const char* path;
+    int status;
+  };
+  for (const Case& c : {Case{"ProductConfig.xml", 404}, Case{"logo.png", 200},
+                        Case{"%2e%2e/MacOS/Vantir", 0}}) {
+    const char* path = c.path;
+    Eval(std::string("window.__status = null; fetch('http://tests/") + path +
+         "').then(r => window.__status = r.status, e => window.__status = -1); 0");
+    Json::Value status;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          status = Eval("window.__status");
+          return status.isInt();
+        },
+        std::chrono::seconds(10)))
+        << path;
+    if (c.status != 0) {
+      EXPECT_EQ(c.status, status.asInt()) << path;
+    } else {
+      EXPECT_NE(200, status.asInt()) << path;
+    }
+  }
+}
+
+TEST_F(TestPagesTest, RequestDumpOfPostedMarkupShowsItAsText) {
+  Start("http://tests/form", "Form Post Test");
+  Eval("document.getElementById('field').value = '<b id=\"bold\">x</b>';"
+       "document.getElementById('form').submit(); 0");
+  ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/request"; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
+                      std::chrono::seconds(10)));
+  const std::string text = Eval("document.querySelector('pre').textContent").asString();
+  EXPECT_NE(std::string::npos, text.find("Method: POST")) << text;
+  EXPECT_NE(std::string::npos, text.find("Bytes: field=<b id=\"bold\">x</b>")) << text;
+  EXPECT_TRUE(Eval("document.getElementById('bold') === null").asBool());
+}
+
+TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
+  Start("http://tests/binding", "Binding Test");
+  RunMenu("menuTestsGetSource:");
+  ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/getsource"; }, std::chrono::seconds(30)))
+      << Url();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
+                      std::chrono::seconds(10)));
+  const std::string text = Eval("document.body.innerText").asString();
+  EXPECT_EQ(0u, text.find("Source:")) << text;
+  EXPECT_NE(std::string::npos, text.find("<h1>Binding Test</h1>")) << text;
+
+  RunMenu("menuTestsGetText:");
+  ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/gettext"; }, std::chrono::seconds(30)))
+      << Url();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
+                      std::chrono::seconds(10)));
+  const std::string shown = Eval("document.body.innerText").asString();
+  EXPECT_EQ(0u, shown.find("Text:")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("Source:")) << shown;
+
+  RunMenu("menuTestsOtherTests:");
+  EXPECT_TRUE(
+      WaitFor([&] { return Url() == "http://tests/other_tests"; }, std::chrono::seconds(30)))
+      << Url();
+}
+
+// A port no one listens on now.
+int FreePort() {
+  Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+  return socket.address().port();
+}
+
+bool Listening(int port) {
+  try {
+    Poco::Net::StreamSocket(Poco::Net::SocketAddress("127.0.0.1", port));
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
+}
+
+TEST_F(TestPagesTest, ServerPageStartsTheServerWhoseWebSocketEchoesAndStopsIt) {
+  Start("http://tests/server", "Server Test");
+  const int port = FreePort();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "stopped"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('port').value = '" + std::to_string(port) +
+       "'; document.getElementById('start').click(); 0");
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "running"; },
+                      std::chrono::seconds(10)))
+      << Eval("document.getElementById('status').textContent");
+  EXPECT_TRUE(Listening(port));
+
+  const std::string page = "http://localhost:" + std::to_string(port) + "/websocket.html";
+  Eval("location.href = '" + page + "'; 0");
+  ASSERT_TRUE(WaitForPage("WebSocket Test")) << Url();
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") == "open"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('message').value = 'abc';"
+       "document.getElementById('send').click(); 0");
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('reply').textContent") == "cba"; },
+                      std::chrono::seconds(10)))
+      << Eval("document.getElementById('reply').textContent");
+
+  Eval("location.href = 'http://tests/server'; 0");
+  ASSERT_TRUE(WaitForPage("Server Test"));
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "running"; },
+                      std::chrono::seconds(10)));
+  Eval("document.getElementById('stop').click(); 0");
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('state').textContent") ==
+                                   "stopped"; },
+                      std::chrono::seconds(10)));
+  EXPECT_FALSE(Listening(port));
+}
+
+TEST_F(TestPagesTest, DrmPageGetsTheFrameworksFailure) {
+  Start("http://tests/drm", "DRM Test");
+  Eval("document.getElementById('path').value = '/opt/cdm';"
+       "document.getElementById('register').click(); 0");
+  std::string shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = Eval("document.getElementById('result').textContent").asString();
+        return !shown.empty();
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ("Failure 2: content decryption modules are not supported on this platform", shown);
+}
+
+TEST_F(TestPagesTest, WindowPageMovesAndMinimisesItsWindow) {
+  Start("http://tests/window", "Window Test");
+  EXPECT_EQ("success: ", Query("WindowTest.Position:240,160,900,640"));
+  Json::Value window;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        window = Ask(Command("windows"))["windows"][0];
+        return window["frame"][2].asInt() == 900;
+      },
+      std::chrono::seconds(10)))
+      << window;
+  // Numbers that are not there, or out of range, are no failure.
+  EXPECT_EQ("success: ", Query("WindowTest.Position"));
+  EXPECT_EQ("success: ", Query("WindowTest.Position:99999999999,x"));
+  EXPECT_EQ("success: ", Query("WindowTest.Unknown"));
+  EXPECT_EQ("success: ", Query("WindowTest.Minimize"));
+  EXPECT_TRUE(WaitFor([&] { return Ask(Command("windows"))["windows"][0]["miniaturized"].asBool(); },
+                      std::chrono::seconds(10)));
+  EXPECT_EQ("success: ", Query("WindowTest.Restore"));
+  EXPECT_TRUE(WaitFor([&] { return !Ask(Command("windows"))["windows"][0]["miniaturized"].asBool(); },
+                      std::chrono::seconds(10)));
+}
+
+TEST_F(TestPagesTest, ClientSchemePageDumpsItsRequestAndPostsItsForm) {
+  Start("client://tests/handler.html", "Client Scheme Handler");
+  std::string dump = Eval("document.querySelector('pre').textContent").asString();
+  EXPECT_EQ(0u, dump.find("URL: client://tests/handler.html\nMethod: GET")) << dump;
+  EXPECT_TRUE(WaitFor([&] { return Eval("document.querySelector('img').naturalWidth") == 32; },
+                      std::chrono::seconds(10)));
+
+  Eval("const fields = document.querySelectorAll('input[type=text]');"
+       "fields[0].value = 'a<b>'; fields[1].value = 'two';"
+       "document.querySelector('form').submit(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        dump = Eval("document.querySelector('pre') ? document.querySelector('pre').textContent : ''")
+                   .asString();
+        return dump.find("Method: POST") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << dump;
+  EXPECT_NE(std::string::npos, dump.find("Post Data:\n\tBytes: field1=a%3Cb%3E&field2=two"))
+      << dump;
+
+  Eval("window.__status = null; fetch('client://tests/other.html')"
+       ".then(r => window.__status = r.status, e => window.__status = -1); 0");
+  Json::Value status;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        status = Eval("window.__status");
+        return status.isInt();
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ(-1, status.asInt());
+}
+
+}  // namespace
+}  // namespace e2e
