@@ -19,11 +19,6 @@ namespace {
 
 const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
 
-bool OnWebKit() {
-  const char* engine = std::getenv("VANTIR_BROWSER_ENGINE");
-  return engine && std::string(engine) == "webkit";
-}
-
 // The program started on one address, its first browser found.
 class TestPagesTest : public ::testing::Test {
  protected:
@@ -52,10 +47,6 @@ class TestPagesTest : public ::testing::Test {
                  Eval("document.title").asString() == title;
         },
         std::chrono::seconds(30));
-  }
-
-  void SetUp() override {
-    if (!OnWebKit()) GTEST_SKIP() << "the test pages need the web engine";
   }
 
   void TearDown() override {
