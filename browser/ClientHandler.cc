@@ -163,6 +163,13 @@ CefRefPtr<CefResourceHandler> ClientHandler::GetResourceHandler(CefRefPtr<CefBro
                            : nullptr;
 }
 
+CefRefPtr<CefResponseFilter> ClientHandler::GetResourceResponseFilter(
+    CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+    CefRefPtr<CefResponse> response) {
+  CEF_REQUIRE_IO_THREAD();
+  return test_runner::GetResourceResponseFilter(browser, frame, request, response);
+}
+
 void ClientHandler::CreateEngineQueryHandlers(MessageHandlerSet& handlers) {
   std::lock_guard<std::mutex> guard(my_runner::m_Runner_lock);
   my_runner* runner = my_runner::GetInstance(false);

@@ -14,6 +14,7 @@
 #include "RootWindowManager.h"
 #include "binding_test.h"
 #include "drm_test.h"
+#include "response_filter_test.h"
 #include "scheme_test.h"
 #include "server_test.h"
 #include "window_test.h"
@@ -507,6 +508,13 @@ std::string EscapeHtml(const std::string& text) {
     }
   }
   return escaped;
+}
+
+CefRefPtr<CefResponseFilter> GetResourceResponseFilter(CefRefPtr<CefBrowser> browser,
+                                                       CefRefPtr<CefFrame> frame,
+                                                       CefRefPtr<CefRequest> request,
+                                                       CefRefPtr<CefResponse> response) {
+  return response_filter_test::GetResourceResponseFilter(browser, frame, request, response);
 }
 
 }  // namespace test_runner

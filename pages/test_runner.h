@@ -8,6 +8,7 @@
 #include "include/internal/cef_types_browser.h"
 #include "include/cef_request.h"
 #include "include/cef_response.h"
+#include "include/cef_response_filter.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_message_router.h"
 #include "include/wrapper/cef_resource_manager.h"
@@ -82,6 +83,12 @@ std::string DumpRequestContents(CefRefPtr<CefRequest> request);
 // headers a test origin gets.
 CefRefPtr<CefStreamReader> GetDumpResponse(CefRefPtr<CefRequest> request,
                                            CefResponse::HeaderMap& response_headers);
+
+// IO thread. The filter of a test page's response, or null.
+CefRefPtr<CefResponseFilter> GetResourceResponseFilter(CefRefPtr<CefBrowser> browser,
+                                                       CefRefPtr<CefFrame> frame,
+                                                       CefRefPtr<CefRequest> request,
+                                                       CefRefPtr<CefResponse> response);
 
 // Text shown inside a page: the five markup characters escaped.
 std::string EscapeHtml(const std::string& text);

@@ -115,6 +115,17 @@ class TestPagesTest : public ::testing::Test {
   int browser_ = 0;
 };
 
+// The page is megabytes long; the filter numbers each replacement.
+TEST_F(TestPagesTest, ResponseFilterReplacesTheTextAndKeepsTheWholeBody) {
+  Start("http://tests/response_filter", "Response Filter Test");
+  EXPECT_EQ("1. This is the replaced string!",
+            Eval("document.getElementById('first').textContent").asString());
+  EXPECT_EQ("2. This is the replaced string!",
+            Eval("document.getElementById('last').textContent").asString());
+  EXPECT_EQ("end of page", Eval("document.getElementById('end').textContent").asString());
+  EXPECT_EQ(50000, Eval("document.getElementsByTagName('p').length - 1").asInt());
+}
+
 TEST_F(TestPagesTest, BindingPageQueryReachesItsHandler) {
   Start("http://tests/binding", "Binding Test");
   EXPECT_EQ("success: olleh", Query("BindingTest:hello"));
