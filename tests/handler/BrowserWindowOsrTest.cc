@@ -113,8 +113,8 @@ TEST(BrowserWindowOsrTest, ViewShowsThePageAndFollowsTheBackingScale) {
   view->GetBrowser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(PumpUntil([&] { return root.destroyed; }));
   view.reset();
+  // Released when closed, as made.
   window->close();
-  window->release();
 }
 
 }  // namespace
