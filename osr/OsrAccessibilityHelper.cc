@@ -1,5 +1,8 @@
 #include "OsrAccessibilityHelper.h"
 
+#include "AppKit/NSAccessibility.h"
+#include "OsrAXNodeObject.h"
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -75,14 +78,15 @@ const std::unordered_map<std::string, std::string>& RoleMap() {
   return map;
 }
 
-const std::unordered_map<std::string, std::string>& EventNotifications() {
-  static const std::unordered_map<std::string, std::string> map = {
-      {"focus", "AXFocusedUIElementChanged"},
-      {"textChanged", "AXTitleChanged"},
-      {"valueChanged", "AXValueChanged"},
-      {"textSelectionChanged", "AXValueChanged"},
+NSString* EventNotification(const std::string& event_type) {
+  static const std::unordered_map<std::string, NSString*> map = {
+      {"focus", NSAccessibilityFocusedUIElementChangedNotification},
+      {"textChanged", NSAccessibilityTitleChangedNotification},
+      {"valueChanged", NSAccessibilityValueChangedNotification},
+      {"textSelectionChanged", NSAccessibilityValueChangedNotification},
   };
-  return map;
+  const auto found = map.find(event_type);
+  return found == map.end() ? nil : found->second;
 }
 
 // Numbers may arrive as ints or doubles; doubles are truncated, and values
@@ -120,6 +124,15 @@ std::string OsrAXRoleForName(const std::string& role_name) {
 }
 
 // OsrAXNode
+
+// The element may outlive the node (others hold it): it is told first, so
+// it never reaches the node again.
+OsrAXNode::~OsrAXNode() {
+  if (!element_) return;
+  NSAccessibilityPostNotification(element_, NSAccessibilityUIElementDestroyedNotification);
+  element_->ClearNode();
+  element_->release();
+}
 
 std::unique_ptr<OsrAXNode> OsrAXNode::CreateNode(CefRefPtr<CefDictionaryValue> value,
                                                  OsrAccessibilityHelper* helper) {
@@ -181,9 +194,26 @@ CefRefPtr<CefBrowser> OsrAXNode::GetBrowser() const {
   return helper_ ? helper_->GetBrowser() : nullptr;
 }
 
+id OsrAXNode::GetWindowHandle() const { return helper_ ? helper_->GetView() : nil; }
+
+OsrAXNodeObject* OsrAXNode::GetNativeAccessibleObject(OsrAXNode* parent) {
+  if (!element_) {
+    OsrAXNodeObject* parent_element = parent ? parent->element_ : nullptr;
+    element_ = parent_element
+                   ? OsrAXNodeObject::elementWithNode(this, parent_element, false)
+                   : OsrAXNodeObject::elementWithNode(this, GetWindowHandle(), true);
+    element_->retain();
+  }
+  return element_;
+}
+
+bool OsrAXNode::IsFocused() const { return helper_ && helper_->GetFocusId() == id_ && id_ != -1; }
+
 void OsrAXNode::NotifyAccessibilityEvent(const std::string& event_type) const {
-  const auto found = EventNotifications().find(event_type);
-  if (found != EventNotifications().end() && helper_) helper_->Post(-1, found->second);
+  NSString* notification = EventNotification(event_type);
+  if (notification && GetWindowHandle()) {
+    NSAccessibilityPostNotification(GetWindowHandle(), notification);
+  }
 }
 
 void OsrAXNode::DoMouseClick(int button) const {
@@ -201,16 +231,17 @@ void OsrAXNode::DoMouseClick(int button) const {
 // OsrAccessibilityHelper
 
 OsrAccessibilityHelper::OsrAccessibilityHelper(CefRefPtr<CefValue> value,
-                                               CefRefPtr<CefBrowser> browser,
-                                               NotificationSink sink)
-    : browser_(std::move(browser)), sink_(std::move(sink)) {
+                                               CefRefPtr<CefBrowser> browser, id view)
+    : browser_(std::move(browser)), view_(view) {
   UpdateAccessibilityTree(value);
 }
 
-OsrAccessibilityHelper::~OsrAccessibilityHelper() = default;
-
-void OsrAccessibilityHelper::Post(int node_id, const std::string& notification) const {
-  if (sink_) sink_(node_id, notification);
+// Nodes go one by one, so none is reached while the map is torn down.
+OsrAccessibilityHelper::~OsrAccessibilityHelper() {
+  while (!nodes_.empty()) {
+    std::unique_ptr<OsrAXNode> node = std::move(nodes_.begin()->second);
+    nodes_.erase(nodes_.begin());
+  }
 }
 
 void OsrAccessibilityHelper::UpdateAccessibilityTree(CefRefPtr<CefValue> value) {
@@ -303,7 +334,6 @@ void OsrAccessibilityHelper::DestroyNode(int id) {
     if (found == nodes_.end()) continue;
     std::unique_ptr<OsrAXNode> node = std::move(found->second);
     nodes_.erase(found);
-    Post(doomed, "AXUIElementDestroyed");
   }
 }
 

@@ -5,14 +5,16 @@
 // have already seen. Main thread.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Foundation/NSObject.h"
 #include "include/cef_browser.h"
 #include "include/cef_values.h"
+
+class OsrAXNodeObject;
 
 namespace client {
 
@@ -24,6 +26,7 @@ std::string OsrAXRoleForName(const std::string& role_name);
 
 class OsrAXNode {
  public:
+  ~OsrAXNode();
   static std::unique_ptr<OsrAXNode> CreateNode(CefRefPtr<CefDictionaryValue> value,
                                                OsrAccessibilityHelper* helper);
 
@@ -33,6 +36,12 @@ class OsrAXNode {
   CefRect AxLocation() const;
   OsrAXNode* ChildAtIndex(int index) const;
   CefRefPtr<CefBrowser> GetBrowser() const;
+  // The view the tree belongs to.
+  id GetWindowHandle() const;
+  // The node's element, made on first request with `parent`'s element (or
+  // the view for no parent) as its parent.
+  OsrAXNodeObject* GetNativeAccessibleObject(OsrAXNode* parent);
+  bool IsFocused() const;
   // Announces a page event ("focus", "textChanged", ...) for the view.
   void NotifyAccessibilityEvent(const std::string& event_type) const;
   // Clicks the node's centre with the given button (0 left, 2 right).
@@ -61,16 +70,13 @@ class OsrAXNode {
   int offset_container_id_ = -1;
   OsrAccessibilityHelper* helper_;
   CefRefPtr<CefDictionaryValue> attributes_;
+  OsrAXNodeObject* element_ = nullptr;
 };
 
 class OsrAccessibilityHelper {
  public:
-  // Records the notifications the bridge posts for the view: the element's
-  // node id (-1 for the view itself) and the notification's name.
-  using NotificationSink = std::function<void(int node_id, const std::string& name)>;
-
-  OsrAccessibilityHelper(CefRefPtr<CefValue> value, CefRefPtr<CefBrowser> browser,
-                         NotificationSink sink = nullptr);
+  // `view` is the tree's root element (not retained: it owns the helper).
+  OsrAccessibilityHelper(CefRefPtr<CefValue> value, CefRefPtr<CefBrowser> browser, id view);
   ~OsrAccessibilityHelper();
 
   void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
@@ -81,7 +87,7 @@ class OsrAccessibilityHelper {
   int GetFocusId() const { return focus_id_; }
   size_t NodeCount() const { return nodes_.size(); }
   CefRefPtr<CefBrowser> GetBrowser() const { return browser_; }
-  void Post(int node_id, const std::string& notification) const;
+  id GetView() const { return view_; }
 
  private:
   void UpdateLayout(CefRefPtr<CefDictionaryValue> update);
@@ -95,7 +101,7 @@ class OsrAccessibilityHelper {
   int focus_id_ = -1;
   CefRefPtr<CefBrowser> browser_;
   std::map<int, std::unique_ptr<OsrAXNode>> nodes_;
-  NotificationSink sink_;
+  id view_;
 };
 
 }  // namespace client

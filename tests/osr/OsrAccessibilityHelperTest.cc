@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
+#include "Foundation/NSNumber.h"
+#include "AppKit/NSAccessibility.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "OsrAXNodeObject.h"
+#include "PlatformJournal.h"
 #include "RecordingBrowser.h"
 #include "gtest/gtest.h"
 #include "include/cef_parser.h"
@@ -38,16 +43,51 @@ class ClickRecorder : public osr_test::RecordingBrowser {
   }
 };
 
+// Stands for the view: the root of the elements.
+class RootElement : public NSObject, public NSAccessibilityElementProtocol {
+ public:
+  BOOL accessibilityIsIgnored() override { return NO; }
+  id accessibilityAttributeValue(NSString* attribute) override {
+    return attribute->isEqual(NSAccessibilityRoleAttribute) ? NSAccessibilityGroupRole : nil;
+  }
+};
+
 class OsrAccessibilityHelperTest : public vantir_test::FrameworkTest {
  protected:
+  void SetUp() override {
+    platform::PlatformJournal::Clear();
+    pool_ = new NSAutoreleasePool;
+  }
+  void TearDown() override {
+    pool_->drain();
+    root_->release();
+  }
   std::unique_ptr<OsrAccessibilityHelper> Make(const std::string& events) {
-    return std::make_unique<OsrAccessibilityHelper>(
-        Json(events), browser_, [this](int id, const std::string& name) {
-          posted_.emplace_back(id, name);
-        });
+    return std::make_unique<OsrAccessibilityHelper>(Json(events), browser_, root_);
+  }
+  // The notifications posted so far, as "name role title".
+  static std::vector<std::string> Posted() {
+    std::vector<std::string> posted;
+    for (const Json::Value& entry : platform::PlatformJournal::Entries()) {
+      if (entry["kind"].asString() != "accessibility_notification") continue;
+      posted.push_back(entry["name"].asString() + " " + entry["role"].asString() + " " +
+                       entry["title"].asString());
+    }
+    return posted;
+  }
+  static std::string Str(id value) {
+    auto* string = dynamic_cast<NSString*>(value);
+    return string ? string->stdString() : "<none>";
+  }
+  static OsrAXNodeObject* Child(id element, NSUInteger index) {
+    auto* kids = dynamic_cast<NSArray*>(
+        NSAccessibilityElement(element)->accessibilityAttributeValue(NSAccessibilityChildrenAttribute));
+    return kids && index < kids->count() ? dynamic_cast<OsrAXNodeObject*>(kids->objectAtIndex(index))
+                                         : nullptr;
   }
   CefRefPtr<ClickRecorder> browser_ = new ClickRecorder;
-  std::vector<std::pair<int, std::string>> posted_;
+  RootElement* root_ = new RootElement;
+  NSAutoreleasePool* pool_ = nullptr;
 };
 
 TEST(OsrAXRoleTest, RoleNamesMapExactlyAndOthersPassThrough) {
@@ -82,22 +122,45 @@ TEST_F(OsrAccessibilityHelperTest, LayoutBuildsTheTreeAndClearRemovesIt) {
   ASSERT_TRUE(root);
   OsrAXNode* button = root->ChildAtIndex(0);
   ASSERT_TRUE(button);
-  EXPECT_EQ(button->AxRole(), "AXButton");
-  EXPECT_EQ(button->AxName(), "OK");
   EXPECT_EQ(root->ChildAtIndex(1), nullptr);
+  // The elements: the root's under the view, the button's under the root's.
+  OsrAXNodeObject* root_element = root->GetNativeAccessibleObject(nullptr);
+  root_element->retain();
+  OsrAXNodeObject* button_element = Child(root_element, 0);
+  ASSERT_TRUE(button_element);
+  button_element->retain();
+  EXPECT_EQ(Str(button_element->accessibilityAttributeValue(NSAccessibilityRoleAttribute)),
+            "AXButton");
+  EXPECT_EQ(Str(button_element->accessibilityAttributeValue(NSAccessibilityTitleAttribute)), "OK");
+  EXPECT_TRUE(button_element->accessibilityAttributeValue(NSAccessibilityParentAttribute)
+                  ->isEqual(root_element));
+  EXPECT_EQ(root_element->accessibilityAttributeValue(NSAccessibilityParentAttribute), root_);
+  EXPECT_EQ(button_element->accessibilityAttributeValue(NSAccessibilityChildrenAttribute)
+                ? dynamic_cast<NSArray*>(button_element->accessibilityAttributeValue(
+                                             NSAccessibilityChildrenAttribute))->count()
+                : 0u,
+            0u);
 
   // Only id and role: the rest stays.
   helper->UpdateAccessibilityTree(Json(Layout(R"({"nodes":[{"id":2,"role":"link"}]})")));
-  EXPECT_EQ(button->AxRole(), "AXLink");
+  EXPECT_EQ(Str(button_element->accessibilityAttributeValue(NSAccessibilityRoleAttribute)),
+            "AXLink");
   EXPECT_EQ(button->AxName(), "OK");
   EXPECT_EQ(button->Location(), CefRect(10, 20, 100, 50));
 
   helper->UpdateAccessibilityTree(Json(Layout(R"({"node_id_to_clear":1})")));
   EXPECT_EQ(helper->GetRootId(), -1);
   EXPECT_EQ(helper->NodeCount(), 0u);
-  const std::vector<std::pair<int, std::string>> destroyed = {
-      {2, "AXUIElementDestroyed"}, {1, "AXUIElementDestroyed"}};
-  EXPECT_EQ(posted_, destroyed);
+  const std::vector<std::string> destroyed = {"AXUIElementDestroyed AXLink OK",
+                                              "AXUIElementDestroyed AXGroup "};
+  EXPECT_EQ(Posted(), destroyed);
+  // Elements others still hold answer nothing once their node is gone.
+  EXPECT_EQ(button_element->accessibilityAttributeValue(NSAccessibilityRoleAttribute), nil);
+  EXPECT_EQ(root_element->accessibilityAttributeValue(NSAccessibilityChildrenAttribute), nil);
+  button_element->accessibilityPerformAction(NSAccessibilityPressAction);
+  EXPECT_TRUE(browser_->clicks.empty());
+  button_element->release();
+  root_element->release();
 }
 
 TEST_F(OsrAccessibilityHelperTest, PressClicksTheCentreOfTheLocationInItsContainers) {
@@ -107,8 +170,10 @@ TEST_F(OsrAccessibilityHelperTest, PressClicksTheCentreOfTheLocationInItsContain
   OsrAXNode* node = helper->GetNode(2);
   ASSERT_TRUE(node);
   EXPECT_EQ(node->AxLocation(), CefRect(15, 25, 100, 50));
-  node->DoMouseClick(0);
-  node->DoMouseClick(2);
+  OsrAXNodeObject* element = node->GetNativeAccessibleObject(nullptr);
+  element->accessibilityPerformAction(NSAccessibilityPressAction);
+  element->accessibilityPerformAction(NSAccessibilityShowMenuAction);
+  element->accessibilityPerformAction(NSAccessibilityRoleAttribute);
   ASSERT_EQ(browser_->clicks.size(), 4u);
   EXPECT_EQ(browser_->clicks[0].x, 65);
   EXPECT_EQ(browser_->clicks[0].y, 50);
@@ -119,12 +184,16 @@ TEST_F(OsrAccessibilityHelperTest, PressClicksTheCentreOfTheLocationInItsContain
 
 TEST_F(OsrAccessibilityHelperTest, FocusAnnouncesTheFocusedNodeOrTheRoot) {
   auto helper = Make(R"([{"event_type":"focus","id":9,"update":{}}])");
-  EXPECT_TRUE(posted_.empty());  // neither a focused node nor a root
-  helper->UpdateAccessibilityTree(Json(Layout(R"({"root_id":1,"nodes":[{"id":1}]})")));
+  EXPECT_TRUE(Posted().empty());  // neither a focused node nor a root
+  helper->UpdateAccessibilityTree(Json(Layout(R"({"root_id":1,"nodes":[{"id":1},{"id":2}]})")));
   helper->UpdateAccessibilityTree(Json(R"([{"event_type":"focus","id":9,"update":{}}])"));
-  ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_EQ(posted_[0].second, "AXFocusedUIElementChanged");
+  EXPECT_EQ(Posted(), std::vector<std::string>{"AXFocusedUIElementChanged AXGroup "});
   EXPECT_EQ(helper->GetFocusId(), 9);
+  helper->UpdateAccessibilityTree(Json(R"([{"event_type":"focus","id":2,"update":{}}])"));
+  OsrAXNodeObject* focused = helper->GetNode(2)->GetNativeAccessibleObject(nullptr);
+  auto* flag = dynamic_cast<NSNumber*>(focused->accessibilityAttributeValue(NSAccessibilityFocusedAttribute));
+  ASSERT_TRUE(flag);
+  EXPECT_TRUE(flag->boolValue());
 }
 
 TEST_F(OsrAccessibilityHelperTest, MalformedEventsChangeNothing) {
@@ -162,14 +231,18 @@ TEST_F(OsrAccessibilityHelperTest, DeepChainsAndCyclesAreWalkedOnce) {
   }
   auto helper = Make(Layout("{\"root_id\":1,\"nodes\":[" + nodes + "]}"));
   ASSERT_EQ(helper->NodeCount(), static_cast<size_t>(kDepth));
+  // Elements of the whole chain, each made once though every node lists
+  // itself among its children.
+  OsrAXNodeObject* element = helper->GetRootNode()->GetNativeAccessibleObject(nullptr);
+  for (int depth = 1; depth < kDepth && element; ++depth) element = Child(element, 0);
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->node()->OsrNodeId(), kDepth);
   // Every other node's position is added once before the chain comes back.
   EXPECT_EQ(helper->GetNode(1)->AxLocation(), CefRect(kDepth, 2 * kDepth, 3, 4));
 
   helper->UpdateAccessibilityTree(Json(Layout(R"({"node_id_to_clear":1})")));
   EXPECT_EQ(helper->NodeCount(), 0u);
-  ASSERT_EQ(posted_.size(), static_cast<size_t>(kDepth));
-  EXPECT_EQ(posted_.front().first, kDepth);  // children first
-  EXPECT_EQ(posted_.back().first, 1);
+  EXPECT_EQ(helper->GetRootNode(), nullptr);
 }
 
 TEST_F(OsrAccessibilityHelperTest, ClearingASubtreeKeepsNodesOutsideIt) {
