@@ -1,5 +1,8 @@
 #include "BrowserOpenGLView.h"
 
+#include "OsrAXNodeObject.h"
+#include "OsrAccessibilityHelper.h"
+
 #include <cmath>
 
 #include "AppKit/NSEvent.h"
@@ -11,6 +14,8 @@
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "MainContext.h"
+#include "OsrAXNodeObject.h"
+#include "OsrAccessibilityHelper.h"
 #include "OsrRenderer.h"
 #include "TextInputClientOSRMac.h"
 
@@ -76,6 +81,7 @@ BrowserOpenGLView::~BrowserOpenGLView() {
     text_input_client_->release();
     text_input_context_osr_mac_->release();
   }
+  delete accessibility_helper_;
 }
 
 BrowserOpenGLView* BrowserOpenGLView::initWithFrame_andBrowserWindow_andRenderer(
@@ -98,6 +104,9 @@ void BrowserOpenGLView::detach() {
   renderer_ = nullptr;
   browser_window_ = nullptr;
   if (text_input_client_) text_input_client_->detach();
+  // The tree holds the browser; a detached view offers none.
+  delete accessibility_helper_;
+  accessibility_helper_ = nullptr;
 }
 
 CefRefPtr<CefBrowser> BrowserOpenGLView::getBrowser() const {
@@ -435,4 +444,45 @@ void BrowserOpenGLView::ChangeCompositionRange_character_bounds(
   if (text_input_client_) text_input_client_->ChangeCompositionRange_character_bounds(range, bounds);
 }
 
-void BrowserOpenGLView::UpdateAccessibilityTree(CefRefPtr<CefValue>) {}
+void BrowserOpenGLView::UpdateAccessibilityTree(CefRefPtr<CefValue> value) {
+  if (!accessibility_helper_) {
+    accessibility_helper_ = new client::OsrAccessibilityHelper(value, getBrowser(), this);
+  } else {
+    accessibility_helper_->UpdateAccessibilityTree(value);
+  }
+  NSAccessibilityPostNotification(this, NSAccessibilityValueChangedNotification);
+}
+
+BOOL BrowserOpenGLView::accessibilityIsIgnored() { return accessibility_helper_ ? NO : YES; }
+
+id BrowserOpenGLView::accessibilityAttributeValue(NSString* attribute) {
+  if (!accessibility_helper_ || !attribute) {
+    return NSAccessibilityElementProtocol::accessibilityAttributeValue(attribute);
+  }
+  client::OsrAXNode* root = accessibility_helper_->GetRootNode();
+  if (attribute->isEqual(NSAccessibilityRoleAttribute)) return NSAccessibilityGroupRole;
+  if (attribute->isEqual(NSAccessibilityDescriptionAttribute)) {
+    return platform::MakeString(root ? root->AxDescription() : std::string());
+  }
+  if (attribute->isEqual(NSAccessibilityValueAttribute)) {
+    return platform::MakeString(root ? root->AxValue() : std::string());
+  }
+  if (attribute->isEqual(NSAccessibilityRoleDescriptionAttribute)) {
+    return NSAccessibilityRoleDescriptionForUIElement(this);
+  }
+  if (attribute->isEqual(NSAccessibilityChildrenAttribute)) {
+    NSArray* children = root ? NSArray::arrayWithObjects({root->GetNativeAccessibleObject(nullptr)})
+                             : NSArray::array();
+    return NSAccessibilityUnignoredChildren(children);
+  }
+  if (attribute->isEqual(NSAccessibilityWindowAttribute) ||
+      attribute->isEqual(NSAccessibilityTopLevelUIElementAttribute)) {
+    return window();
+  }
+  return NSAccessibilityElementProtocol::accessibilityAttributeValue(attribute);
+}
+
+id BrowserOpenGLView::accessibilityFocusedUIElement() {
+  client::OsrAXNode* focused = accessibility_helper_ ? accessibility_helper_->GetFocusedNode() : nullptr;
+  return focused ? focused->GetNativeAccessibleObject(nullptr) : nil;
+}

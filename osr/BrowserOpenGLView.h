@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AppKit/NSAccessibility.h"
 #include "AppKit/NSOpenGLView.h"
 #include "include/cef_browser.h"
 #include "include/cef_drag_data.h"
@@ -17,10 +18,11 @@ class NSTextInputContext;
 
 namespace client {
 class BrowserWindowOsrMac;
+class OsrAccessibilityHelper;
 class OsrRenderer;
 }  // namespace client
 
-class BrowserOpenGLView : public NSOpenGLView {
+class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProtocol {
  public:
   ~BrowserOpenGLView() override;
 
@@ -93,6 +95,11 @@ class BrowserOpenGLView : public NSOpenGLView {
                                                const std::vector<CefRect>& bounds);
   void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
 
+  // The view is the root of the page's accessibility tree once there is one.
+  BOOL accessibilityIsIgnored() override;
+  id accessibilityAttributeValue(NSString* attribute) override;
+  id accessibilityFocusedUIElement() override;
+
  private:
   void sendMouseClick_button_isUp(NSEvent* event, cef_mouse_button_type_t type, bool isUp);
   // The click point in device pixels.
@@ -110,4 +117,5 @@ class BrowserOpenGLView : public NSOpenGLView {
   uint64_t current_allowed_ops_ = 0;
   NSTextInputContext* text_input_context_osr_mac_ = nullptr;
   CefTextInputClientOSRMac* text_input_client_ = nullptr;
+  client::OsrAccessibilityHelper* accessibility_helper_ = nullptr;
 };

@@ -69,6 +69,7 @@ div, button, input, select { position: absolute; margin: 0; border: 0; padding: 
 <div id="red"></div><div id="blue"></div><div id="green"></div>
 <button id="press" onclick="window.clicks = (window.clicks || 0) + 1">press</button>
 <input id="field">
+<h1 id="title" style="position: absolute; left: 450px; top: 200px; margin: 0">Lesson plan</h1>
 <select id="pick" onchange="window.chosen = this.value">
 <option value="a">A</option><option value="b">B</option><option value="c">C</option>
 </select>
@@ -264,6 +265,33 @@ TEST_F(OffScreenTest, SelectListShowsAsPopupAndAChosenOptionChangesThePage) {
                       std::chrono::seconds(10)))
       << window_->Output();
   EXPECT_EQ("b", window_->Eval("document.getElementById('pick').value").asString());
+}
+
+// An assistive tool reads the page's tree from the view: the button and the
+// heading with their roles and names, and a change of the page's DOM.
+TEST_F(OffScreenTest, AccessibilityTreeListsButtonAndHeadingAndFollowsTheDom) {
+  Json::Value enable;
+  enable["cmd"] = "accessibility";
+  enable["enable"] = true;
+  ASSERT_TRUE(Ask(enable)["ok"].asBool());
+  Json::Value read;
+  read["cmd"] = "accessibility";
+  auto shows = [&](const std::string& role, const std::string& title) {
+    const Json::Value answer = Ask(read);
+    for (const Json::Value& node : answer["nodes"]) {
+      if (node["role"].asString() == role && node["title"].asString() == title) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return shows("AXButton", "press"); }, std::chrono::seconds(20)))
+      << Ask(read) << window_->Output();
+  EXPECT_FALSE(Ask(read)["ignored"].asBool());
+  EXPECT_TRUE(shows("heading", "Lesson plan")) << Ask(read);
+
+  window_->Eval("document.getElementById('title').textContent = 'Quiz time'");
+  EXPECT_TRUE(WaitFor([&] { return shows("heading", "Quiz time"); }, std::chrono::seconds(10)))
+      << Ask(read);
+  EXPECT_FALSE(shows("heading", "Lesson plan"));
 }
 
 }  // namespace

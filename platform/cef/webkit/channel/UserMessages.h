@@ -21,6 +21,9 @@ constexpr char kLoadUrl[] = "vantir.load-url";
 // to load from the first address (they have no frame of their own here)
 constexpr char kLoadUrlInFailedFrame[] = "vantir.load-url-in-failed-frame";
 
+// (b on): the page's accessibility tree is reported from now on, or no more
+constexpr char kAccessibility[] = "vantir.accessibility";
+
 // Both ways: (s name, av arguments)
 constexpr char kProcessMessage[] = "vantir.process-message";
 
@@ -44,6 +47,9 @@ constexpr char kTitle[] = "vantir.title";
 // (s "open" | "data" | "close", i stream key, i sample rate, i channels,
 // ay the block's float planes one after the other): the page's audio
 constexpr char kAudio[] = "vantir.audio";
+// (s json): the main document's accessibility tree events, as the
+// framework's accessibility handler gets them
+constexpr char kAccessibilityTree[] = "vantir.accessibility-tree";
 
 }  // namespace messages
 

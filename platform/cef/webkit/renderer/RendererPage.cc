@@ -1,5 +1,6 @@
 #include "renderer/RendererPage.h"
 
+#include "renderer/PageAccessibility.h"
 #include "renderer/PageAudioTap.h"
 
 #include <unistd.h>
@@ -155,6 +156,13 @@ void OnFocusReport(const char* node_json, gpointer data) {
 }
 
 void FreeFocusTarget(gpointer data) { delete static_cast<FocusTarget*>(data); }
+
+void OnAccessibilityReport(const char* json, gpointer data) {
+  const auto* target = static_cast<const FocusTarget*>(data);
+  RendererRuntime* runtime = RendererRuntime::Get();
+  CefRefPtr<RendererPage> page = runtime ? runtime->FindPage(target->page_id) : nullptr;
+  if (page && json) page->OnAccessibilityTree(json);
+}
 
 void OnErrorReport(const char* message, const char* source, int line, int column,
                    gpointer data) {
@@ -335,6 +343,7 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
   InstallListeners(entry);
   MakeContext(entry);
   InstallPageAudioTap(page_, frame);
+  if (accessibility_ && entry->IsMain()) InstallAccessibility();
 }
 
 void RendererPage::MirrorFrame(CefRefPtr<RendererFrame> frame) {
@@ -550,6 +559,7 @@ gboolean RendererPage::OnUserMessage(WebKitWebPage*, WebKitUserMessage* message,
       {messages::kFocus, "(bs)", &RendererPage::Focus},
       {messages::kLoadUrl, "(xs)", &RendererPage::LoadUrl},
       {messages::kLoadUrlInFailedFrame, "(ss)", &RendererPage::LoadUrlInFailedFrame},
+      {messages::kAccessibility, "(b)", &RendererPage::SetAccessibility},
   };
   for (const Route& route : kRoutes) {
     if (name != route.name) continue;
@@ -581,6 +591,34 @@ void RendererPage::Start(GVariant* parameters) {
     OnWindowObjectCleared(frame);
     g_object_unref(frame);
   }
+}
+
+// ---- Accessibility ----
+
+void RendererPage::SetAccessibility(GVariant* parameters) {
+  gboolean on = FALSE;
+  g_variant_get(parameters, "(b)", &on);
+  if (static_cast<bool>(on) == accessibility_) return;
+  accessibility_ = on;
+  if (accessibility_) {
+    InstallAccessibility();
+  } else {
+    CefRefPtr<RendererFrame> main = main_frame();
+    PageAccessibility::Uninstall(main ? main->engine_frame() : nullptr, isolated_world_);
+  }
+}
+
+void RendererPage::InstallAccessibility() {
+  CefRefPtr<RendererFrame> main = main_frame();
+  PageAccessibility::Install(main ? main->engine_frame() : nullptr, isolated_world_,
+                             &OnAccessibilityReport,
+                             new FocusTarget{webkit_web_page_get_id(page_), main_frame_id_},
+                             FreeFocusTarget);
+}
+
+void RendererPage::OnAccessibilityTree(const char* json) {
+  if (!started_ || closed_ || !accessibility_) return;
+  SendToView(messages::kAccessibilityTree, g_variant_new("(s)", json));
 }
 
 void RendererPage::ProcessMessage(GVariant* parameters) {

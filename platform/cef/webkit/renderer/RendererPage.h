@@ -60,6 +60,8 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
                   int line, int column);
   // The page went away: contexts released, OnBrowserDestroyed.
   void Close();
+  // The accessibility script's report of the main document's tree.
+  void OnAccessibilityTree(const char* json);
 
   int64 focused_frame_id() const { return focused_frame_id_; }
   CefRefPtr<RendererFrame> main_frame() const;
@@ -78,6 +80,8 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   void LoadUrl(GVariant* parameters);
   void LoadUrlInFailedFrame(GVariant* parameters);
   void ProcessMessage(GVariant* parameters);
+  void SetAccessibility(GVariant* parameters);
+  void InstallAccessibility();
 
   CefRefPtr<RendererFrame> FrameFor(WebKitFrame* frame);
   CefRefPtr<RendererFrame> FindFrame(int64 id);
@@ -102,6 +106,7 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   WebKitScriptWorld* const isolated_world_;
   bool started_ = false;
   bool closed_ = false;
+  bool accessibility_ = false;
   int browser_id_ = 0;
   int64 main_frame_id_ = 0;
   int64 next_sub_frame_ = 1;

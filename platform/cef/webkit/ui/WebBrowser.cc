@@ -469,6 +469,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       {messages::kFrameLoad, "(xb)", &WebBrowser::OnPageFrameLoad},
       {messages::kTitle, "(s)", &WebBrowser::OnPageTitle},
       {messages::kAudio, "(siiiay)", &WebBrowser::OnPageAudio},
+      {messages::kAccessibilityTree, "(s)", &WebBrowser::OnPageAccessibility},
   };
   if (name == messages::kReady) {
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
@@ -476,6 +477,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       browser->renderer_gone_ = false;
       browser->restart_sent_ = false;
     }
+    browser->SendAccessibilityState();
     return TRUE;
   }
   for (const Route& route : kRoutes) {
@@ -965,6 +967,12 @@ void WebBrowser::SetAccessibilityState(cef_state_t accessibility_state) {
   entry["browser"] = id_;
   entry["state"] = kNames[index];
   platform::PlatformJournal::Record(entry);
+  if (accessibility_state == STATE_DEFAULT) return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    accessibility_on_ = accessibility_state == STATE_ENABLED;
+  }
+  SendAccessibilityState();
 }
 
 // The engine lays pages out to the view's size; the bounds are only kept.

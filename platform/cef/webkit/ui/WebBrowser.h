@@ -289,6 +289,12 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // gesture when the command line asks for it; null otherwise.
   static WebKitWebsitePolicies* AutoplayPolicies();
 
+  // Accessibility (WebBrowserAccessibility.cc, UI thread): the page's tree
+  // reaches a windowless browser's accessibility handler.
+  void OnPageAccessibility(GVariant* parameters);
+  // Tells a (new) page process whether to report its tree.
+  void SendAccessibilityState();
+
   // Closing (UI thread).
   void StartClose(bool force);
   void FinishClose();
@@ -319,6 +325,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool can_go_forward_ = false;
   double zoom_level_ = 0;
   bool cursor_change_disabled_ = false;
+  bool accessibility_on_ = false;
   std::vector<CefBrowserConsoleLine> console_;
   std::string address_;
 
