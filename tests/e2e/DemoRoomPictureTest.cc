@@ -141,13 +141,22 @@ TEST_F(DemoRoomPictureTest, ScreenshotShowsThePageAndTheProducersFrame) {
   EXPECT_NEAR(place.x, video.x, 1) << tile << boxes;
   EXPECT_NEAR(place.y, video.y, 1) << tile << boxes;
 
-  const std::string shot = window_.Screenshot();
-  ASSERT_FALSE(shot.empty());
-  const Picture picture(shot);
-  ASSERT_TRUE(picture.ok()) << shot;
-
-  // The bar, found by its colour, says where the page sits in the window.
+  // The engine paints the laid-out page a moment later on a loaded machine:
+  // the bar, found by its colour, says where the page sits in the window.
+  std::string shot;
+  std::unique_ptr<Picture> taken;
   int bar_x = 0, bar_y = 0;
+  WaitFor(
+      [&] {
+        shot = window_.Screenshot();
+        if (shot.empty()) return false;
+        taken.reset(new Picture(shot));
+        return taken->ok() && taken->Find(kRoomBar, &bar_x, &bar_y);
+      },
+      std::chrono::seconds(15));
+  ASSERT_FALSE(shot.empty());
+  ASSERT_TRUE(taken && taken->ok()) << shot;
+  const Picture& picture = *taken;
   ASSERT_TRUE(picture.Find(kRoomBar, &bar_x, &bar_y)) << "no room bar in " << shot;
   const int left = bar_x - bar.x;
   const int top = bar_y - bar.y;
