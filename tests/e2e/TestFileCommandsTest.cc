@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "BundleProcess.h"
@@ -28,6 +31,13 @@ std::string PdfText(const std::string& pdf, const std::string& text_file) {
       WEXITSTATUS(status) != 0)
     return std::string();
   return ReadFile(text_file);
+}
+
+// The system's monotonic clock, which trace times are read from.
+long long NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 class TestFileCommandsTest : public ::testing::Test {
@@ -130,6 +140,52 @@ TEST_F(TestFileCommandsTest, PrintToPdfWritesThePageWhereTheDialogSays) {
   EXPECT_EQ("File \"" + pdf + "\" saved successfully.", alerts[1]);
   EXPECT_EQ(0u, ReadFile(pdf).find("%PDF-"));
   EXPECT_NE(std::string::npos, PdfText(pdf, home_.path() + "/page.txt").find("Binding Test"));
+}
+
+// The first trace's save dialog is cancelled: tracing stops, nothing is
+// told; the second's file holds the framework's events of its own span.
+TEST_F(TestFileCommandsTest, TracingWritesTheEventsBetweenItsBeginAndEnd) {
+  Start("http://tests/binding", "Binding Test");
+  const std::string trace_file = home_.path() + "/trace.json";
+  AnswerDialogs({"", trace_file});
+  RunMenu("menuTestsTracingBegin:");
+  Eval("location.reload(); 0");
+  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
+                      std::chrono::seconds(20)));
+  RunMenu("menuTestsTracingEnd:");
+
+  const long long begin = NowMicros();
+  RunMenu("menuTestsTracingBegin:");
+  Eval("location.href = 'http://tests/other_tests'; 0");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Eval("document.readyState") == "complete" &&
+               Eval("location.href").asString() == "http://tests/other_tests";
+      },
+      std::chrono::seconds(20)));
+  RunMenu("menuTestsTracingEnd:");
+  const long long end = NowMicros();
+  ASSERT_EQ(std::vector<std::string>{"File \"" + trace_file + "\" saved successfully."},
+            Alerts(1))
+      << Output();
+
+  Json::Value trace;
+  std::ifstream in(trace_file);
+  ASSERT_TRUE(Json::Reader().parse(in, trace)) << ReadFile(trace_file);
+  ASSERT_TRUE(trace["traceEvents"].isArray());
+  std::set<std::string> names;
+  for (const Json::Value& event : trace["traceEvents"]) {
+    for (const char* key : {"name", "cat", "ph"}) ASSERT_TRUE(event[key].isString()) << event;
+    for (const char* key : {"ts", "pid", "tid"}) ASSERT_TRUE(event[key].isIntegral()) << event;
+    EXPECT_LE(event["ts"].asInt64(), end) << event;
+    names.insert(event["name"].asString());
+  }
+  EXPECT_EQ(1u, names.count("Load finished"));
+  // The reload ran under the cancelled trace, before this one began.
+  size_t early = 0;
+  for (const Json::Value& event : trace["traceEvents"])
+    if (event["ts"].asInt64() < begin) ++early;
+  EXPECT_EQ(0u, early) << trace;
 }
 
 }  // namespace
