@@ -2,6 +2,7 @@
 // print operation, without its print dialog.
 #include <sys/stat.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +27,18 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool NonEmptyFile(const std::string& path) {
+// A file that this job wrote: an older one left at the path is no success.
+bool WrittenSince(const std::string& path, time_t start) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+         info.st_mtime >= start;
 }
 
 // One print job, from the operation's start to its "finished" signal.
 struct PdfJob {
   CefRefPtr<CefPdfPrintCallback> callback;
   std::string path;
+  time_t start = 0;
   bool failed = false;
 };
 
@@ -50,7 +54,7 @@ void OnPrintFinished(WebKitPrintOperation* operation, gpointer data) {
   std::unique_ptr<PdfJob> job(static_cast<PdfJob*>(data));
   g_signal_handlers_disconnect_by_data(operation, data);
   g_object_unref(operation);
-  const bool ok = !job->failed && NonEmptyFile(job->path);
+  const bool ok = !job->failed && WrittenSince(job->path, job->start);
   if (job->callback) job->callback->OnPdfPrintFinished(job->path, ok);
 }
 
@@ -132,7 +136,7 @@ void WebBrowser::PrintToPDF(const CefString& path, const CefPdfPrintSettings& se
     webkit_print_operation_set_page_setup(operation, setup);
     g_object_unref(print_settings);
     g_object_unref(setup);
-    auto* job = new PdfJob{callback, file};
+    auto* job = new PdfJob{callback, file, time(nullptr)};
     g_signal_connect(operation, "failed", G_CALLBACK(OnPrintFailed), job);
     g_signal_connect(operation, "finished", G_CALLBACK(OnPrintFinished), job);
     webkit_print_operation_print(operation);
