@@ -1,9 +1,12 @@
 #include "test_runner.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "MainContext.h"
@@ -12,6 +15,7 @@
 #include "RootWindow.h"
 #include "RootWindowConfig.h"
 #include "RootWindowManager.h"
+#include "TestFileCommands.h"
 #include "binding_test.h"
 #include "drm_test.h"
 #include "response_filter_test.h"
@@ -108,6 +112,22 @@ void Prompt(CefRefPtr<CefBrowser> browser, const std::string& kind, const std::s
                              ":' + prompt('" + label + "', '" + default_value + "')});";
   CefRefPtr<CefFrame> frame = browser->GetMainFrame();
   frame->ExecuteJavaScript(script, frame->GetURL(), 0);
+}
+
+void PromptFPS(CefRefPtr<CefBrowser> browser) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&PromptFPS, browser));
+    return;
+  }
+  Prompt(browser, kPromptFPS, "Enter FPS",
+         std::to_string(browser->GetHost()->GetWindowlessFrameRate()));
+}
+
+// The rate browsers get by default.
+int DefaultFrameRate() {
+  CefBrowserSettings settings;
+  if (MainContext* context = MainContext::Get()) context->PopulateBrowserSettings(&settings);
+  return settings.windowless_frame_rate;
 }
 
 void PromptDSF(CefRefPtr<CefBrowser> browser) {
@@ -215,8 +235,7 @@ class PromptHandler : public CefMessageRouterBrowserSide::Handler {
       const float scale_factor = static_cast<float>(std::atof(answer.c_str()));
       MAIN_POST_CLOSURE(base::Bind(&SetDSFOnMainThread, browser, scale_factor));
     } else if (kind == kPromptFPS) {
-      // Off-screen frame rates cannot be changed on a running browser here.
-      LOG(INFO) << "frame rate prompt answered: " << std::atoi(answer.c_str());
+      browser->GetHost()->SetWindowlessFrameRate(FrameRateOfAnswer(answer, DefaultFrameRate()));
     }
   }
 };
@@ -340,6 +359,9 @@ const std::map<int, TestCommand>& Commands() {
       {kZoomIn, &ZoomIn},              {kZoomOut, &ZoomOut},
       {kZoomReset, &ZoomReset},        {kSetScaleFactor, &PromptDSF},
       {kMuteAudio, &Mute},             {kUnmuteAudio, &Unmute},
+      {kTracingBegin, &BeginTracing},  {kTracingEnd, &EndTracing},
+      {kSetFPS, &PromptFPS},
+      {kPrintToPdf, &PrintToPDF},
   };
   return commands;
 }
@@ -357,6 +379,12 @@ void RunTest(CefRefPtr<CefBrowser> browser, int test_id) {
     return;
   }
   command->second(browser);
+}
+
+int FrameRateOfAnswer(const std::string& answer, int default_rate) {
+  const long long value = std::strtoll(answer.c_str(), nullptr, 10);
+  if (value <= 0) return default_rate;
+  return static_cast<int>(std::min<long long>(INT_MAX, value));
 }
 
 std::string RequestUrlFilter(const std::string& url) {

@@ -90,6 +90,11 @@ CefRefPtr<CefResponseFilter> GetResourceResponseFilter(CefRefPtr<CefBrowser> bro
                                                        CefRefPtr<CefRequest> request,
                                                        CefRefPtr<CefResponse> response);
 
+// The frame rate a prompt's answer asks for: its leading decimal integer
+// (white space and a sign before it allowed), `default_rate` when that is
+// not positive; clamped to int.
+int FrameRateOfAnswer(const std::string& answer, int default_rate);
+
 // Text shown inside a page: the five markup characters escaped.
 std::string EscapeHtml(const std::string& text);
 

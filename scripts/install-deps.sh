@@ -10,6 +10,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
   openssl libssl-dev
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

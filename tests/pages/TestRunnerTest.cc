@@ -1,4 +1,5 @@
 // The test runner's address check, request dump and its provider.
+#include <climits>
 #include <functional>
 #include <future>
 #include <string>
@@ -157,6 +158,19 @@ TEST(TestRunnerTest, ResourceManagerServesTheDumpBeforeTheFolder) {
       }
     }
   });
+}
+
+TEST(TestRunnerTest, FrameRateAnswersFallBackToTheDefaultUnlessPositive) {
+  const struct {
+    const char* answer;
+    int rate;
+  } cases[] = {
+      {"60", 60},   {" 15", 15},  {"20abc", 20}, {"+7", 7},  {"abc", 30},
+      {"0", 30},    {"-5", 30},   {"", 30},      {"1.9", 1}, {"99999999999999999999", INT_MAX},
+      {"-99999999999999999999", 30},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.rate, client::test_runner::FrameRateOfAnswer(c.answer, 30)) << c.answer;
 }
 
 TEST(TestRunnerTest, UnknownCommandsAndNullBrowsersDoNothing) {

@@ -9,6 +9,7 @@
 
 #include "include/cef_cookie.h"
 #include "include/cef_stream.h"
+#include "include/cef_trace.h"
 #include "include/cef_values.h"
 #include "include/cef_web_plugin.h"
 
@@ -58,6 +59,10 @@ struct CefServicesEntryTable {
   // The engine's WebKitWebContext, for tests that make web views of their
   // own over it; null without an engine or before CefInitialize.
   void* (*engine_web_context)();
+
+  // Tracing of the framework's events; the callbacks are borrowed.
+  bool (*begin_tracing)(const std::string& categories, CefCompletionCallback* callback);
+  bool (*end_tracing)(const std::string& tracing_file, CefEndTracingCallback* callback);
 };
 
 namespace cef_framework {

@@ -2,8 +2,26 @@
 
 #include "MainRunLoop.h"
 #include "framework/DelayLimit.h"
+#include "framework/services/TraceRecorder.h"
 
 namespace cef_framework {
+
+namespace {
+
+// A posted task's trace event, named after the thread it goes to.
+const char* TraceNameOf(CefThreadId thread_id) {
+  static const char* const kNames[] = {"PostTask UI",       "PostTask FILE",
+                                       "PostTask FILE_USER_VISIBLE",
+                                       "PostTask FILE_USER_BLOCKING",
+                                       "PostTask PROCESS_LAUNCHER", "PostTask IO",
+                                       "PostTask RENDERER"};
+  const int index = static_cast<int>(thread_id);
+  return index >= 0 && index < static_cast<int>(sizeof(kNames) / sizeof(kNames[0]))
+             ? kNames[index]
+             : "PostTask";
+}
+
+}  // namespace
 
 TaskRouter::TaskRouter() : file_("CefFile"), io_("CefIO") {}
 
@@ -22,6 +40,7 @@ void TaskRouter::Stop() {
 
 bool TaskRouter::Post(CefThreadId thread_id, CefRefPtr<CefTask> task, int64 delay_ms) {
   if (!task) return false;
+  if (TraceRecorder::IsTracing()) TraceRecorder::Instant("task", TraceNameOf(thread_id));
   switch (RouteOf(thread_id)) {
     case Route::kUi:
       if (!ui_.Post(task, delay_ms)) return false;

@@ -17,6 +17,44 @@
 class CefBrowserHost;
 class CefClient;
 
+// File dialog modes: one of the kinds, optionally with the flag.
+typedef enum {
+  FILE_DIALOG_OPEN = 0,
+  FILE_DIALOG_OPEN_MULTIPLE = 1,
+  FILE_DIALOG_OPEN_FOLDER = 2,
+  FILE_DIALOG_SAVE = 3,
+  FILE_DIALOG_TYPE_MASK = 0xFF,
+  // Save: ask before replacing an existing file.
+  FILE_DIALOG_OVERWRITEPROMPT_FLAG = 0x01000000,
+} cef_file_dialog_mode_t;
+
+// The answer of RunFileDialog, on the UI thread: no paths when cancelled.
+class CefRunFileDialogCallback : public virtual CefBaseRefCounted {
+ public:
+  virtual void OnFileDialogDismissed(int selected_accept_filter,
+                                     const std::vector<CefString>& file_paths) = 0;
+};
+
+// Page to PDF. Sizes in micrometres (0: the engine's default page), margins
+// in points. The engine prints no header or footer of its own.
+struct CefPdfPrintSettings {
+  CefString header_footer_title;
+  CefString header_footer_url;
+  int page_width = 0;
+  int page_height = 0;
+  double scale_factor = 0;
+  bool landscape = false;
+  bool backgrounds_enabled = false;
+  bool header_footer_enabled = false;
+  bool selection_only = false;
+};
+
+// The end of PrintToPDF, on the UI thread.
+class CefPdfPrintCallback : public virtual CefBaseRefCounted {
+ public:
+  virtual void OnPdfPrintFinished(const CefString& path, bool ok) = 0;
+};
+
 class CefBrowser : public virtual CefBaseRefCounted {
  public:
   // Browser process only; null in the renderer.
@@ -138,4 +176,24 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool HasDevTools() { return false; }
   // UI thread. The entry of the page shown now; null before the first.
   virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() { return nullptr; }
+
+  // Any thread; the dialog opens on the UI thread and `callback` follows
+  // there once, also when nothing can show it (then cancelled). Filters are
+  // extensions (".pdf") or MIME types.
+  virtual void RunFileDialog(cef_file_dialog_mode_t /*mode*/, const CefString& /*title*/,
+                             const CefString& /*default_file_path*/,
+                             const std::vector<CefString>& /*accept_filters*/,
+                             int /*selected_accept_filter*/,
+                             CefRefPtr<CefRunFileDialogCallback> callback) {
+    if (callback) callback->OnFileDialogDismissed(0, std::vector<CefString>());
+  }
+  // Any thread. Prints the page to the PDF file `path`; `callback` follows
+  // on the UI thread once, ok false when no file was written.
+  virtual void PrintToPDF(const CefString& path, const CefPdfPrintSettings& /*settings*/,
+                          CefRefPtr<CefPdfPrintCallback> callback) {
+    if (callback) callback->OnPdfPrintFinished(path, false);
+  }
+  // Frames per second of a windowless browser (windowed: 0 and ignored).
+  virtual int GetWindowlessFrameRate() { return 0; }
+  virtual void SetWindowlessFrameRate(int /*frame_rate*/) {}
 };

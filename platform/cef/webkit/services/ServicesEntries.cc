@@ -23,6 +23,7 @@
 #include "services/EngineCookieJar.h"
 #include "services/JsonValueReader.h"
 #include "services/JsonValueWriter.h"
+#include "services/TracingCalls.h"
 #include "ui/EngineContext.h"
 
 namespace cef_framework {
@@ -37,6 +38,8 @@ using cef_webkit::EngineContext;
 using cef_webkit::EngineCookieJar;
 using cef_webkit::SharedCookieList;
 using cef_webkit::SoupCookiePtr;
+using cef_webkit::BeginTracing;
+using cef_webkit::EndTracing;
 
 // Hands `ref` across with one reference for the caller.
 template <typename T>
@@ -218,6 +221,8 @@ const CefServicesEntryTable kServicesEntries = {
     &CookieFilePath,
     &ResourcesDirFor,
     &EngineWebContext,
+    &BeginTracing,
+    &EndTracing,
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ui/PageDialogs.h"
 #include "ui/Extensions.h"
 #include "ui/RequestContexts.h"
+#include "framework/services/TraceRecorder.h"
 
 namespace cef_webkit {
 
@@ -294,6 +295,10 @@ gboolean WebBrowser::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, G
 }
 
 void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
+  static const char* const kLoadEventNames[] = {"Load started", "Load redirected",
+                                                "Load committed", "Load finished"};
+  if (static_cast<unsigned>(event) < sizeof(kLoadEventNames) / sizeof(kLoadEventNames[0]))
+    cef_framework::TraceRecorder::Instant("load", kLoadEventNames[event]);
   CefRefPtr<WebBrowser> self(this);
   CefRefPtr<CefClient> client = LiveClient();
   CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr;
@@ -886,6 +891,7 @@ bool WebBrowser::SendProcessMessage(CefProcessId target_process,
     std::lock_guard<std::mutex> guard(lock_);
     if (life_ != Life::kAlive) return false;
   }
+  cef_framework::TraceRecorder::Instant("ipc", "ProcessMessage " + message->GetName().ToString());
   GVariant* parameters = g_variant_new("(s@av)", message->GetName().ToString().c_str(),
                                        ListToVariant(message->GetArgumentList()));
   const bool sent = SendToPage(messages::kProcessMessage, parameters);
@@ -1093,6 +1099,14 @@ void WebBrowser::WithWindowless(std::function<void(WindowlessView*)> work) {
   PostFunction(TID_UI, [self, work] {
     if (self->windowless_) work(self->windowless_.get());
   });
+}
+
+int WebBrowser::GetWindowlessFrameRate() {
+  return OnThread(TID_UI) && windowless_ ? windowless_->frame_rate() : 0;
+}
+
+void WebBrowser::SetWindowlessFrameRate(int frame_rate) {
+  WithWindowless([frame_rate](WindowlessView* view) { view->SetFrameRate(frame_rate); });
 }
 
 void WebBrowser::WasResized() {

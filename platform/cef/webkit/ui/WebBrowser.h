@@ -114,6 +114,16 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   bool IsAudioMuted() override;
   void Print() override;
 
+  // ---- File dialogs and printing to PDF (PdfPrinting.cc) ----
+  void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
+                     const CefString& default_file_path,
+                     const std::vector<CefString>& accept_filters, int selected_accept_filter,
+                     CefRefPtr<CefRunFileDialogCallback> callback) override;
+  void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
+                  CefRefPtr<CefPdfPrintCallback> callback) override;
+  int GetWindowlessFrameRate() override;
+  void SetWindowlessFrameRate(int frame_rate) override;
+
   // Any thread: a frame's content (FrameContent.cc).
   void GetSourceIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
   void GetTextIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);

@@ -101,12 +101,17 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
   // The host's compositions reach the page through the engine's own
   // input-method interface.
   webkit_web_view_set_input_method_context(web_view_, ime_.context());
-  if (frame_rate < 1) frame_rate = kDefaultFrameRate;
-  frame_rate = std::min(frame_rate, kMaxFrameRate);
   g_signal_connect(offscreen_, "damage-event", G_CALLBACK(OnDamage), this);
   g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(OnShowOptionMenu), this);
-  timer_ = g_timeout_add(static_cast<guint>(1000 / frame_rate), &WindowlessView::OnFrame, this);
+  SetFrameRate(frame_rate);
   Resize();
+}
+
+void WindowlessView::SetFrameRate(int frame_rate) {
+  if (frame_rate < 1) frame_rate = kDefaultFrameRate;
+  frame_rate_ = std::min(frame_rate, kMaxFrameRate);
+  if (timer_ != 0) g_source_remove(timer_);
+  timer_ = g_timeout_add(static_cast<guint>(1000 / frame_rate_), &WindowlessView::OnFrame, this);
 }
 
 WindowlessView::~WindowlessView() {

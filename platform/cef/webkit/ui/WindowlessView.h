@@ -47,6 +47,9 @@ class WindowlessView {
   int width() const { return width_; }
   int height() const { return height_; }
   float scale() const { return scale_; }
+  // Frames per second; out-of-range rates are clamped as at creation.
+  int frame_rate() const { return frame_rate_; }
+  void SetFrameRate(int frame_rate);
 
  private:
   static gboolean OnFrame(gpointer self);
@@ -67,6 +70,7 @@ class WindowlessView {
   GtkWidget* overlay_;
   std::function<CefRefPtr<CefRenderHandler>()> handler_;
   guint timer_ = 0;
+  int frame_rate_ = 0;
   int width_ = 0;
   int height_ = 0;
   float scale_ = 1;
