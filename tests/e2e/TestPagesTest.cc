@@ -334,5 +334,49 @@ TEST_F(TestPagesTest, ClientSchemePageDumpsItsRequestAndPostsItsForm) {
   EXPECT_EQ(-1, status.asInt());
 }
 
+TEST_F(TestPagesTest, DialogPageShowsTheFilesChosenInItsDialogs) {
+  Start("http://tests/dialogs", "Dialog Test");
+  Json::Value answers = Command("file_dialog_answers");
+  Json::Value both(Json::arrayValue);
+  both.append("/tmp/a.txt");
+  both.append("/tmp/b \"c\".log");
+  answers["answers"].append(both);
+  answers["answers"].append(Json::Value());
+  answers["answers"].append("/tmp/saved.txt");
+  ASSERT_TRUE(Ask(answers)["ok"].asBool());
+  EXPECT_EQ("success: {\"code\":0,\"data\":{\"path\":\"/tmp/a.txt|/tmp/b \\\"c\\\".log\"}}",
+            Query("DialogTest.FileOpenMultiple"));
+  EXPECT_EQ("success: {\"code\":0,\"data\":{\"path\":\"\"}}", Query("DialogTest.FileOpenFolder"));
+  // The page's own button lists the chosen path.
+  Eval("document.getElementById('save').click(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.querySelector('#result li') ? document.querySelector('#result li')"
+                        ".textContent : ''") == "/tmp/saved.txt"; },
+      std::chrono::seconds(10)));
+}
+
+TEST_F(TestPagesTest, UrlRequestPageFetchesThroughTheBrowserProcess) {
+  Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed.address().port()) + "/";
+  closed.close();
+  Start("http://tests/urlrequest", "URL Request Test");
+  EXPECT_EQ("failure: -102 ERR_CONNECTION_REFUSED", Query("URLRequestTest:" + refused));
+  EXPECT_EQ("failure: -300 ERR_INVALID_URL", Query("URLRequestTest"));
+}
+
+TEST_F(TestPagesTest, PreferencesPageChangesTheEnginesSetting) {
+  Start("http://tests/preferences", "Preferences Test");
+  EXPECT_EQ("success: Successfully changed 1 preferences; webkit.webprefs.default_font_size",
+            Query(R"({"name":"preferences_set","preferences":{"webkit":{"webprefs":)"
+                  R"({"default_font_size":"24"}}}})"));
+  EXPECT_TRUE(WaitFor([&] { return Eval("getComputedStyle(document.body).fontSize") == "24px"; },
+                      std::chrono::seconds(10)))
+      << Eval("getComputedStyle(document.body).fontSize");
+  const std::string got = Query(R"({"name":"preferences_get","include_defaults":false})");
+  EXPECT_EQ(R"(success: {"webkit":{"webprefs":{"default_font_size":24}}})", got);
+  const std::string state = Query(R"({"name":"preferences_state"})");
+  EXPECT_NE(std::string::npos, state.find(R"("proxy_configured":true)")) << state;
+}
+
 }  // namespace
 }  // namespace e2e

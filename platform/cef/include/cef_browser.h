@@ -17,6 +17,14 @@
 class CefBrowserHost;
 class CefClient;
 
+// Told once, on the UI thread, how a file dialog ended: the chosen accept
+// filter's index and the chosen paths (none when cancelled).
+class CefRunFileDialogCallback : public virtual CefBaseRefCounted {
+ public:
+  virtual void OnFileDialogDismissed(int selected_accept_filter,
+                                     const std::vector<CefString>& file_paths) = 0;
+};
+
 class CefBrowser : public virtual CefBaseRefCounted {
  public:
   // Browser process only; null in the renderer.
@@ -138,4 +146,17 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool HasDevTools() { return false; }
   // UI thread. The entry of the page shown now; null before the first.
   virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() { return nullptr; }
+
+  typedef cef_file_dialog_mode_t FileDialogMode;
+  // UI thread. Opens a file dialog and returns at once; `callback` is told
+  // later. Filters are MIME types ("text/*"), extensions (".log"), or a
+  // description and extensions ("Images|.png;.jpg"). A host without
+  // dialogs cancels.
+  virtual void RunFileDialog(FileDialogMode /*mode*/, const CefString& /*title*/,
+                             const CefString& /*default_file_path*/,
+                             const std::vector<CefString>& /*accept_filters*/,
+                             int selected_accept_filter,
+                             CefRefPtr<CefRunFileDialogCallback> callback) {
+    if (callback) callback->OnFileDialogDismissed(selected_accept_filter, {});
+  }
 };

@@ -113,6 +113,11 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAudioMuted(bool mute) override;
   bool IsAudioMuted() override;
   void Print() override;
+  // WebBrowserDialogs.cc
+  void RunFileDialog(FileDialogMode mode, const CefString& title,
+                     const CefString& default_file_path,
+                     const std::vector<CefString>& accept_filters, int selected_accept_filter,
+                     CefRefPtr<CefRunFileDialogCallback> callback) override;
 
   // Any thread: a frame's content (FrameContent.cc).
   void GetSourceIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
