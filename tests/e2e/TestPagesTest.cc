@@ -1,6 +1,11 @@
 // The built-in test pages in the real program: served from the bundle as
 // "http://tests/...", their queries answered by their own handlers only, and
 // the Tests menu's commands run on the key window's page.
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 #include <unistd.h>
@@ -355,13 +360,42 @@ TEST_F(TestPagesTest, DialogPageShowsTheFilesChosenInItsDialogs) {
       std::chrono::seconds(10)));
 }
 
+// Answers every request with its own path.
+class PathReply : public Poco::Net::HTTPRequestHandler {
+ public:
+  void handleRequest(Poco::Net::HTTPServerRequest& request,
+                     Poco::Net::HTTPServerResponse& response) override {
+    const std::string body = "fetched " + request.getURI();
+    response.setContentLength(static_cast<std::streamsize>(body.size()));
+    response.send() << body;
+  }
+};
+
+class PathReplies : public Poco::Net::HTTPRequestHandlerFactory {
+ public:
+  Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
+    return new PathReply();
+  }
+};
+
 TEST_F(TestPagesTest, UrlRequestPageFetchesThroughTheBrowserProcess) {
   Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed.address().port()) + "/";
   closed.close();
+  Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+  const std::string origin = "http://127.0.0.1:" + std::to_string(socket.address().port());
+  Poco::Net::HTTPServer server(new PathReplies(), socket, new Poco::Net::HTTPServerParams());
+  server.start();
   Start("http://tests/urlrequest", "URL Request Test");
+  Eval("document.getElementById('url').value = '" + origin + "/a?b=c';"
+       "document.getElementById('execute').click(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.getElementById('result').textContent") == "fetched /a?b=c"; },
+      std::chrono::seconds(10)))
+      << Eval("document.getElementById('result').textContent");
   EXPECT_EQ("failure: -102 ERR_CONNECTION_REFUSED", Query("URLRequestTest:" + refused));
   EXPECT_EQ("failure: -300 ERR_INVALID_URL", Query("URLRequestTest"));
+  server.stopAll(true);
 }
 
 TEST_F(TestPagesTest, PreferencesPageChangesTheEnginesSetting) {
