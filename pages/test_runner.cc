@@ -17,10 +17,13 @@
 #include "RootWindowManager.h"
 #include "TestFileCommands.h"
 #include "binding_test.h"
+#include "dialog_test.h"
 #include "drm_test.h"
+#include "preferences_test.h"
 #include "response_filter_test.h"
 #include "scheme_test.h"
 #include "server_test.h"
+#include "urlrequest_test.h"
 #include "window_test.h"
 #include "easylogging++.h"
 #include "include/base/cef_bind.h"
@@ -481,8 +484,11 @@ void Alert(CefRefPtr<CefBrowser> browser, const std::string& message) {
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) {
   handlers.insert(new PromptHandler());
   binding_test::CreateMessageHandlers(handlers);
+  dialog_test::CreateMessageHandlers(handlers);
   drm_test::CreateMessageHandlers(handlers);
+  preferences_test::CreateMessageHandlers(handlers);
   server_test::CreateMessageHandlers(handlers);
+  urlrequest_test::CreateMessageHandlers(handlers);
   window_test::CreateMessageHandlers(handlers);
 }
 

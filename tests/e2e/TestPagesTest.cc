@@ -1,6 +1,11 @@
 // The built-in test pages in the real program: served from the bundle as
 // "http://tests/...", their queries answered by their own handlers only, and
 // the Tests menu's commands run on the key window's page.
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 #include <unistd.h>
@@ -332,6 +337,79 @@ TEST_F(TestPagesTest, ClientSchemePageDumpsItsRequestAndPostsItsForm) {
       },
       std::chrono::seconds(10)));
   EXPECT_EQ(-1, status.asInt());
+}
+
+TEST_F(TestPagesTest, DialogPageShowsTheFilesChosenInItsDialogs) {
+  Start("http://tests/dialogs", "Dialog Test");
+  Json::Value answers = Command("file_dialog_answers");
+  Json::Value both(Json::arrayValue);
+  both.append("/tmp/a.txt");
+  both.append("/tmp/b \"c\".log");
+  answers["answers"].append(both);
+  answers["answers"].append(Json::Value());
+  answers["answers"].append("/tmp/saved.txt");
+  ASSERT_TRUE(Ask(answers)["ok"].asBool());
+  EXPECT_EQ("success: {\"code\":0,\"data\":{\"path\":\"/tmp/a.txt|/tmp/b \\\"c\\\".log\"}}",
+            Query("DialogTest.FileOpenMultiple"));
+  EXPECT_EQ("success: {\"code\":0,\"data\":{\"path\":\"\"}}", Query("DialogTest.FileOpenFolder"));
+  // The page's own button lists the chosen path.
+  Eval("document.getElementById('save').click(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.querySelector('#result li') ? document.querySelector('#result li')"
+                        ".textContent : ''") == "/tmp/saved.txt"; },
+      std::chrono::seconds(10)));
+}
+
+// Answers every request with its own path.
+class PathReply : public Poco::Net::HTTPRequestHandler {
+ public:
+  void handleRequest(Poco::Net::HTTPServerRequest& request,
+                     Poco::Net::HTTPServerResponse& response) override {
+    const std::string body = "fetched " + request.getURI();
+    response.setContentLength(static_cast<std::streamsize>(body.size()));
+    response.send() << body;
+  }
+};
+
+class PathReplies : public Poco::Net::HTTPRequestHandlerFactory {
+ public:
+  Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
+    return new PathReply();
+  }
+};
+
+TEST_F(TestPagesTest, UrlRequestPageFetchesThroughTheBrowserProcess) {
+  Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed.address().port()) + "/";
+  closed.close();
+  Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+  const std::string origin = "http://127.0.0.1:" + std::to_string(socket.address().port());
+  Poco::Net::HTTPServer server(new PathReplies(), socket, new Poco::Net::HTTPServerParams());
+  server.start();
+  Start("http://tests/urlrequest", "URL Request Test");
+  Eval("document.getElementById('url').value = '" + origin + "/a?b=c';"
+       "document.getElementById('execute').click(); 0");
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.getElementById('result').textContent") == "fetched /a?b=c"; },
+      std::chrono::seconds(10)))
+      << Eval("document.getElementById('result').textContent");
+  EXPECT_EQ("failure: -102 ERR_CONNECTION_REFUSED", Query("URLRequestTest:" + refused));
+  EXPECT_EQ("failure: -300 ERR_INVALID_URL", Query("URLRequestTest"));
+  server.stopAll(true);
+}
+
+TEST_F(TestPagesTest, PreferencesPageChangesTheEnginesSetting) {
+  Start("http://tests/preferences", "Preferences Test");
+  EXPECT_EQ("success: Successfully changed 1 preferences; webkit.webprefs.default_font_size",
+            Query(R"({"name":"preferences_set","preferences":{"webkit":{"webprefs":)"
+                  R"({"default_font_size":"24"}}}})"));
+  EXPECT_TRUE(WaitFor([&] { return Eval("getComputedStyle(document.body).fontSize") == "24px"; },
+                      std::chrono::seconds(10)))
+      << Eval("getComputedStyle(document.body).fontSize");
+  const std::string got = Query(R"({"name":"preferences_get","include_defaults":false})");
+  EXPECT_EQ(R"(success: {"webkit":{"webprefs":{"default_font_size":24}}})", got);
+  const std::string state = Query(R"({"name":"preferences_state"})");
+  EXPECT_NE(std::string::npos, state.find(R"("proxy_configured":true)")) << state;
 }
 
 }  // namespace

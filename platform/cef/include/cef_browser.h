@@ -17,18 +17,8 @@
 class CefBrowserHost;
 class CefClient;
 
-// File dialog modes: one of the kinds, optionally with the flag.
-typedef enum {
-  FILE_DIALOG_OPEN = 0,
-  FILE_DIALOG_OPEN_MULTIPLE = 1,
-  FILE_DIALOG_OPEN_FOLDER = 2,
-  FILE_DIALOG_SAVE = 3,
-  FILE_DIALOG_TYPE_MASK = 0xFF,
-  // Save: ask before replacing an existing file.
-  FILE_DIALOG_OVERWRITEPROMPT_FLAG = 0x01000000,
-} cef_file_dialog_mode_t;
-
-// The answer of RunFileDialog, on the UI thread: no paths when cancelled.
+// Told once, on the UI thread, how a file dialog ended: the chosen accept
+// filter's index and the chosen paths (none when cancelled).
 class CefRunFileDialogCallback : public virtual CefBaseRefCounted {
  public:
   virtual void OnFileDialogDismissed(int selected_accept_filter,
@@ -177,15 +167,17 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // UI thread. The entry of the page shown now; null before the first.
   virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() { return nullptr; }
 
-  // Any thread; the dialog opens on the UI thread and `callback` follows
-  // there once, also when nothing can show it (then cancelled). Filters are
-  // extensions (".pdf") or MIME types.
-  virtual void RunFileDialog(cef_file_dialog_mode_t /*mode*/, const CefString& /*title*/,
+  typedef cef_file_dialog_mode_t FileDialogMode;
+  // UI thread. Opens a file dialog and returns at once; `callback` is told
+  // later. Filters are MIME types ("text/*"), extensions (".log"), or a
+  // description and extensions ("Images|.png;.jpg"). A host without
+  // dialogs cancels.
+  virtual void RunFileDialog(FileDialogMode /*mode*/, const CefString& /*title*/,
                              const CefString& /*default_file_path*/,
                              const std::vector<CefString>& /*accept_filters*/,
-                             int /*selected_accept_filter*/,
+                             int selected_accept_filter,
                              CefRefPtr<CefRunFileDialogCallback> callback) {
-    if (callback) callback->OnFileDialogDismissed(0, std::vector<CefString>());
+    if (callback) callback->OnFileDialogDismissed(selected_accept_filter, {});
   }
   // Any thread. Prints the page to the PDF file `path`; `callback` follows
   // on the UI thread once, ok false when no file was written.

@@ -32,6 +32,10 @@ class CefRequest : public virtual CefBaseRefCounted {
  public:
   typedef cef_transition_type_t TransitionType;
 
+  // A writable request for the browser process's own loads (a GET of no
+  // address until set).
+  static CefRefPtr<CefRequest> Create();
+
   virtual bool IsReadOnly() = 0;
   virtual CefString GetURL() = 0;
   virtual CefString GetMethod() = 0;

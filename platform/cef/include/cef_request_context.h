@@ -39,4 +39,24 @@ class CefRequestContext : public virtual CefBaseRefCounted {
                              CefRefPtr<CefExtensionHandler> handler) = 0;
   // UI thread. Null for an identifier this context did not load.
   virtual CefRefPtr<CefExtension> GetExtension(const CefString& extension_id) = 0;
+
+  // Preferences, by dotted name ("webkit.webprefs.javascript_enabled"). UI
+  // thread. Only registered names exist; a context without preferences has
+  // none.
+  virtual bool HasPreference(const CefString& /*name*/) { return false; }
+  // The value in effect; null for a name not registered.
+  virtual CefRefPtr<CefValue> GetPreference(const CefString& /*name*/) { return nullptr; }
+  // A tree of dictionaries by the names' parts; without defaults only the
+  // values that were set. Null for a context without preferences.
+  virtual CefRefPtr<CefDictionaryValue> GetAllPreferences(bool /*include_defaults*/) {
+    return nullptr;
+  }
+  virtual bool CanSetPreference(const CefString& /*name*/) { return false; }
+  // A null value restores the default. False, with `error` saying why, for
+  // a name not registered or a value of another type.
+  virtual bool SetPreference(const CefString& name, CefRefPtr<CefValue> /*value*/,
+                             CefString& error) {
+    error = "Trying to modify an unregistered preference: " + name.ToString();
+    return false;
+  }
 };

@@ -92,6 +92,18 @@ typedef enum {
   ERR_INSECURE_RESPONSE = -501,
 } cef_errorcode_t;
 
+// A file dialog's kind in the low byte, and its flags.
+typedef enum {
+  FILE_DIALOG_OPEN = 0,
+  FILE_DIALOG_OPEN_MULTIPLE = 1,
+  FILE_DIALOG_OPEN_FOLDER = 2,
+  FILE_DIALOG_SAVE = 3,
+  FILE_DIALOG_TYPE_MASK = 0xFF,
+  // Save: ask before replacing a file that exists.
+  FILE_DIALOG_OVERWRITEPROMPT_FLAG = 0x01000000,
+  FILE_DIALOG_HIDEREADONLY_FLAG = 0x02000000,
+} cef_file_dialog_mode_t;
+
 // Where a page asks a new page to open.
 typedef enum {
   WOD_UNKNOWN = 0,

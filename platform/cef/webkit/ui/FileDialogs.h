@@ -21,7 +21,23 @@ class FileDialogs {
   struct QueuedAnswer {
     bool chosen = false;
     std::string path;
+    // After `path`, for a dialog that takes several files.
+    std::vector<std::string> more_paths;
   };
+
+  // A dialog a page's host asks for (the browser host's file dialog).
+  struct Request {
+    GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+    bool multiple = false;
+    bool overwrite_prompt = false;
+    std::string title;
+    // A folder (ending in "/" or existing as one) or a file's path.
+    std::string default_path;
+    std::vector<std::string> filters;
+    int selected_filter = 0;
+  };
+  // The chosen filter's index and the chosen paths; none when cancelled.
+  using Choice = std::function<void(int filter, const std::vector<std::string>& paths)>;
 
   // Any thread.
   static void QueueAnswers(const std::vector<QueuedAnswer>& answers);
@@ -29,6 +45,9 @@ class FileDialogs {
 
   // Asks where to save `suggested_name`, over `parent` when there is one.
   static void Save(GtkWindow* parent, const std::string& suggested_name, Answer answer);
+
+  // A file chooser as `request` says; a queued answer keeps the filter.
+  static void Choose(GtkWindow* parent, const Request& request, Choice choice);
 };
 
 }  // namespace cef_webkit

@@ -3,7 +3,8 @@
 //   "context_menu"        "open" a right-click at x, y; "read" the menu shown
 //                         last; "choose" its item with "id"
 //   "drag"                a drag offering "operations" enters a browser at x, y
-//   "file_dialog_answers" answers of the next file dialogs: paths, or null
+//   "file_dialog_answers" answers of the next file dialogs: paths, lists of
+//                         paths (a dialog taking several files), or null
 //                         for cancel
 //   "alerts"              the alerts shown so far, oldest first
 // And the module that ties downloads and the framework's own pages to the
@@ -231,6 +232,26 @@ void Drag(const Json::Value& request, ControlReply reply) {
   reply.Ok();
 }
 
+bool IsPath(const Json::Value& value) { return value.isString() && !value.asString().empty(); }
+
+bool ReadFileDialogAnswer(const Json::Value& answer, FileDialogs::QueuedAnswer* entry) {
+  if (answer.isNull()) return true;
+  if (IsPath(answer)) {
+    entry->chosen = true;
+    entry->path = answer.asString();
+    return true;
+  }
+  if (!answer.isArray() || answer.empty()) return false;
+  for (const Json::Value& path : answer) {
+    if (!IsPath(path)) return false;
+  }
+  entry->chosen = true;
+  entry->path = answer[0].asString();
+  for (Json::ArrayIndex i = 1; i < answer.size(); ++i)
+    entry->more_paths.push_back(answer[i].asString());
+  return true;
+}
+
 void FileDialogAnswers(const Json::Value& request, ControlReply reply) {
   const Json::Value& answers = request["answers"];
   if (!answers.isArray()) {
@@ -239,13 +260,11 @@ void FileDialogAnswers(const Json::Value& request, ControlReply reply) {
   }
   std::vector<FileDialogs::QueuedAnswer> queued;
   for (const Json::Value& answer : answers) {
-    if (!answer.isNull() && !(answer.isString() && !answer.asString().empty())) {
-      reply.Error("a file dialog answer is a path, or null to cancel");
+    FileDialogs::QueuedAnswer entry;
+    if (!ReadFileDialogAnswer(answer, &entry)) {
+      reply.Error("a file dialog answer is a path, or null to cancel, or a list of paths");
       return;
     }
-    FileDialogs::QueuedAnswer entry;
-    entry.chosen = answer.isString();
-    if (entry.chosen) entry.path = answer.asString();
     queued.push_back(entry);
   }
   FileDialogs::QueueAnswers(queued);

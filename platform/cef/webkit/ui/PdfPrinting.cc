@@ -1,4 +1,4 @@
-// The host's file dialog and printing to a PDF file through the engine's
+// Printing to a PDF file through the engine's
 // print operation, without its print dialog.
 #include <sys/stat.h>
 
@@ -90,32 +90,6 @@ GtkPageSetup* PdfPageSetup(const CefPdfPrintSettings& settings) {
 }
 
 }  // namespace
-
-void WebBrowser::RunFileDialog(cef_file_dialog_mode_t mode, const CefString& /*title*/,
-                               const CefString& default_file_path,
-                               const std::vector<CefString>& /*accept_filters*/,
-                               int /*selected_accept_filter*/,
-                               CefRefPtr<CefRunFileDialogCallback> callback) {
-  CefRefPtr<WebBrowser> self(this);
-  const std::string default_path = default_file_path.ToString();
-  PostFunction(TID_UI, [self, mode, default_path, callback] {
-    auto dismiss = [callback](bool chosen, const std::string& path) {
-      if (!callback) return;
-      std::vector<CefString> paths;
-      if (chosen) paths.push_back(path);
-      callback->OnFileDialogDismissed(0, paths);
-    };
-    if ((mode & FILE_DIALOG_TYPE_MASK) != FILE_DIALOG_SAVE || !self->web_view_) {
-      FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
-                          "file dialog cancelled: only save dialogs are offered");
-      dismiss(false, std::string());
-      return;
-    }
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self->web_view_));
-    FileDialogs::Save(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
-                      BaseName(default_path), dismiss);
-  });
-}
 
 void WebBrowser::PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                             CefRefPtr<CefPdfPrintCallback> callback) {

@@ -89,6 +89,7 @@ CefRefPtr<WebRequestContext> WebRequestContext::Create(
   CefRefPtr<WebRequestContext> context;
   if (base) {
     context = new WebRequestContext(false, base->own_storage_, base->cache_path_, handler);
+    context->preferences_ = base->preferences_;
   } else {
     const std::string path = settings.cache_path.ToString();
     // Another folder than the engine's cannot get a store on disk of its

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "framework/LiveObject.h"
@@ -13,6 +14,7 @@
 #include "include/cef_extension_handler.h"
 #include "include/cef_request_context.h"
 #include "include/cef_request_context_handler.h"
+#include "ui/Preferences.h"
 
 namespace cef_webkit {
 
@@ -40,6 +42,17 @@ class WebRequestContext : public CefRequestContext, private cef_framework::LiveO
                      CefRefPtr<CefExtensionHandler> handler) override;
   CefRefPtr<CefExtension> GetExtension(const CefString& extension_id) override;
 
+  // Preferences (ContextPreferences.cc): shared with the contexts made
+  // over this one; a change reaches the views of all of them.
+  bool HasPreference(const CefString& name) override;
+  CefRefPtr<CefValue> GetPreference(const CefString& name) override;
+  CefRefPtr<CefDictionaryValue> GetAllPreferences(bool include_defaults) override;
+  bool CanSetPreference(const CefString& name) override;
+  bool SetPreference(const CefString& name, CefRefPtr<CefValue> value,
+                     CefString& error) override;
+  // The preferences of `context` (null: the global one) onto a new view.
+  static void ApplyPreferences(CefRefPtr<CefRequestContext> context, WebKitSettings* settings);
+
  private:
   WebRequestContext(bool global, bool own_storage, const std::string& cache_path,
                     CefRefPtr<CefRequestContextHandler> handler);
@@ -51,6 +64,8 @@ class WebRequestContext : public CefRequestContext, private cef_framework::LiveO
   const CefRefPtr<CefRequestContextHandler> handler_;
   // UI thread.
   std::map<std::string, CefRefPtr<CefExtension>> extensions_;
+  std::shared_ptr<Preferences> preferences_ = std::make_shared<Preferences>();
+  static std::shared_ptr<Preferences> PreferencesOf(CefRefPtr<CefRequestContext> context);
 
   IMPLEMENT_REFCOUNTING(WebRequestContext);
   DISALLOW_COPY_AND_ASSIGN(WebRequestContext);

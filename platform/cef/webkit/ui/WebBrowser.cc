@@ -147,6 +147,7 @@ void WebBrowser::MakeWebView(const CefBrowserSettings& /*settings*/) {
   // file documents are one origin, as they are to the client's code.
   webkit_settings_set_allow_file_access_from_file_urls(engine_settings, TRUE);
   EngineSwitches::ApplyToSettings(EngineSwitches::GlobalLookup(), engine_settings);
+  WebRequestContext::ApplyPreferences(request_context_, engine_settings);
   // Pop-ups without a click reach the client's pop-up decision too.
   webkit_settings_set_javascript_can_open_windows_automatically(engine_settings, TRUE);
   // A context with storage of its own gets a view whose data stays in

@@ -113,12 +113,13 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void SetAudioMuted(bool mute) override;
   bool IsAudioMuted() override;
   void Print() override;
-
-  // ---- File dialogs and printing to PDF (PdfPrinting.cc) ----
-  void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
+  // WebBrowserDialogs.cc
+  void RunFileDialog(FileDialogMode mode, const CefString& title,
                      const CefString& default_file_path,
                      const std::vector<CefString>& accept_filters, int selected_accept_filter,
                      CefRefPtr<CefRunFileDialogCallback> callback) override;
+
+  // ---- Printing to PDF (PdfPrinting.cc) ----
   void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                   CefRefPtr<CefPdfPrintCallback> callback) override;
   int GetWindowlessFrameRate() override;
