@@ -1,5 +1,5 @@
-// Printing to a PDF file through the engine's
-// print operation, without its print dialog.
+// Printing to a PDF file through the engine's print operation, without its
+// print dialog.
 #include <sys/stat.h>
 
 #include <ctime>
@@ -9,7 +9,6 @@
 
 #include "framework/FrameworkLog.h"
 #include "framework/browser/FunctionTask.h"
-#include "ui/FileDialogs.h"
 #include "ui/WebBrowser.h"
 
 namespace cef_webkit {
@@ -21,11 +20,6 @@ using cef_framework::PostFunction;
 
 // The file backend's printer, which writes to the settings' output URI.
 const char kFilePrinter[] = "Print to File";
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A file that this job wrote: an older one left at the path is no success.
 bool WrittenSince(const std::string& path, time_t start) {
