@@ -71,13 +71,16 @@ bool WebBrowser::AskBeforeBrowse(CefRefPtr<WebFrame> frame, const std::string& u
 }
 
 bool WebBrowser::MainFrameMayBrowse(bool is_redirect, const char* url) {
-  const gchar* uri = url ? url : webkit_web_view_get_uri(web_view_);
+  const gchar* address = url ? url : webkit_web_view_get_uri(web_view_);
+  if (!address) return true;
+  // A copy: the client may load elsewhere while it is asked.
+  const std::string uri = address;
   CefRefPtr<WebFrame> frame;
   {
     std::lock_guard<std::mutex> guard(lock_);
     frame = main_frame_;
   }
-  if (!uri || !AskBeforeBrowse(frame, uri, is_redirect)) return true;
+  if (!AskBeforeBrowse(frame, uri, is_redirect)) return true;
   // The cancelled load ends as an aborted one, as the client expects. The
   // engine may be past stopping: its document is refused at its response.
   cancelled_main_url_ = uri;
@@ -104,9 +107,10 @@ bool WebBrowser::RefuseCancelledDocument(WebKitResponsePolicyDecision* decision)
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   if (!uri) return false;
+  const std::string address = uri;
   // The document may answer before the view tells its address.
-  AskPendingMainFrame(uri);
-  if (cancelled_main_url_ != uri) return false;
+  AskPendingMainFrame(address.c_str());
+  if (cancelled_main_url_ != address) return false;
   cancelled_main_url_.clear();
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return true;
