@@ -248,10 +248,10 @@ TEST(LoadAnimationEndToEndTest, ASlowStartPageShowsTheConnectingViewUntilItLoads
   Program vantir(copy.program(), home.path());
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(vantir.Start({"--url=" + server.Url("/start")})) << vantir.Output();
-  if (!WaitFor([&] { return vantir.Output().find("Ready to go : ") != std::string::npos; },
-               std::chrono::seconds(2))) {
-    GTEST_SKIP() << "the window hears of no navigation before it starts";
-  }
+  // The window hears of the navigation long before the slow page answers.
+  ASSERT_TRUE(WaitFor([&] { return vantir.Output().find("Ready to go : ") != std::string::npos; },
+                      std::chrono::seconds(3)))
+      << vantir.Output();
   EXPECT_EQ("", vantir.ConnectingText());
   ASSERT_TRUE(WaitFor([&] { return !vantir.ConnectingText().empty(); }, std::chrono::seconds(6)))
       << vantir.Output();

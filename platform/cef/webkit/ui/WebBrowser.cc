@@ -318,6 +318,9 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
         restart_sent_ = true;
         SendStart();
       }
+      // The view tells the new address only after its start: the client is
+      // asked once it does.
+      AwaitMainFrameAddress();
       load_failed_ = false;
       http_status_ = 0;
       SetLoading(true);
@@ -326,8 +329,10 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
       break;
     }
     case WEBKIT_LOAD_REDIRECTED:
+      if (AskPendingMainFrame()) MainFrameMayBrowse(true);
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      if (!AskPendingMainFrame()) break;
       EndPageAudio();
       DropSubFrames();
       if (const gchar* uri = webkit_web_view_get_uri(web_view_)) {
@@ -345,6 +350,7 @@ void WebBrowser::HandleLoadEvent(WebKitLoadEvent event) {
       break;
     }
     case WEBKIT_LOAD_FINISHED:
+      AskPendingMainFrame();
       if (LoadAgainAfterTls()) break;
       if (!load_failed_ && handler) handler->OnLoadEnd(this, main_frame.get(), http_status_);
       SetLoading(false);
@@ -418,6 +424,8 @@ void WebBrowser::ReportTitle(const char* title) {
 
 void WebBrowser::OnUriNotify(GObject*, GParamSpec*, gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
+  // A started load's address: its navigation is the main frame's.
+  browser->AskPendingMainFrame();
   const gchar* uri = webkit_web_view_get_uri(browser->web_view_);
   // The address of a new load comes before its start: loading begins here.
   if (webkit_web_view_is_loading(browser->web_view_)) browser->SetLoading(true);
@@ -597,9 +605,15 @@ void WebBrowser::OnPageFrameLoad(GVariant* parameters) {
   if (!handler) return;
   if (finished) {
     handler->OnLoadEnd(this, frame.get(), DocumentStatus(frame->GetURL().ToString()));
-  } else {
-    handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
+    return;
   }
+  // The sub-frame's new document is the first sign of its navigation here;
+  // a cancel stops what of it is still loading.
+  if (AskBeforeBrowse(frame, frame->GetURL().ToString(), false)) {
+    frame->ExecuteJavaScript("window.stop()", std::string(), 0);
+    return;
+  }
+  handler->OnLoadStart(this, frame.get(), TT_EXPLICIT);
 }
 
 void WebBrowser::OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,

@@ -275,6 +275,32 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // UI thread. False when `frame_id` is no failed sub-frame's stand-in.
   bool LoadInFailedFrame(int64 frame_id, const std::string& url);
 
+  // The client's say before a frame navigates (WebBrowserBrowse.cc), UI
+  // thread. The engine's navigation decision names no frame: it is kept by
+  // address, and the client hears of it once the frame is known.
+  struct PendingNavigation {
+    std::string url;
+    std::string method;
+    bool user_gesture;
+    cef_transition_type_t transition;
+  };
+  void RememberNavigation(WebKitNavigationAction* action);
+  PendingNavigation TakeNavigation(const std::string& url);
+  // True when the client cancelled the navigation of `frame` to `url`.
+  bool AskBeforeBrowse(CefRefPtr<WebFrame> frame, const std::string& url, bool is_redirect);
+  // The main frame's load of `url` (the view's address when null) started
+  // or was redirected; false when cancelled.
+  bool MainFrameMayBrowse(bool is_redirect, const char* url = nullptr);
+  // After the main frame's load started: the client is asked now when the
+  // view has the load's address, else at its next address.
+  void AwaitMainFrameAddress();
+  // Asks the client about a started main-frame load not asked about yet;
+  // false when that load was cancelled.
+  bool AskPendingMainFrame(const char* url = nullptr);
+  // True when the decision was for the document of a cancelled load, and
+  // refused.
+  bool RefuseCancelledDocument(WebKitResponsePolicyDecision* decision);
+
   void HandleLoadEvent(WebKitLoadEvent event);
   void HandleLoadFailed(const std::string& uri, GError* error);
   void SetLoading(bool loading);
@@ -351,6 +377,10 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   cef_errorcode_t proxy_error_ = ERR_NONE;
   // Sub-frame addresses whose network failed behind the proxy, by address.
   std::map<std::string, cef_errorcode_t> sub_frame_proxy_errors_;
+  // Navigations the engine allowed whose frame has not started them yet.
+  std::deque<PendingNavigation> pending_navigations_;
+  bool main_frame_ask_pending_ = false;
+  std::string cancelled_main_url_;
   int http_status_ = 0;
   bool renderer_gone_ = false;
   bool restart_sent_ = false;

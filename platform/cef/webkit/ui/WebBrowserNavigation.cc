@@ -91,6 +91,7 @@ bool WebBrowser::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisi
 
 bool WebBrowser::DecideResponse(WebKitPolicyDecision* decision) {
   auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (RefuseCancelledDocument(response_decision)) return true;
   const cef_errorcode_t error =
       ProxyNetworkError(webkit_response_policy_decision_get_response(response_decision));
   if (error == ERR_NONE) return false;
@@ -123,12 +124,15 @@ bool WebBrowser::DecideNavigation(WebKitNavigationAction* action) {
     return true;
   }
   const cef_window_open_disposition_t disposition = TabDisposition(action);
-  if (disposition == WOD_CURRENT_TAB) return false;
   CefRefPtr<CefClient> client = LiveClient();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  if (!handler) return false;
-  return handler->OnOpenURLFromTab(this, GetMainFrame(), url, disposition,
-                                   webkit_navigation_action_is_user_gesture(action));
+  if (disposition != WOD_CURRENT_TAB && handler &&
+      handler->OnOpenURLFromTab(this, GetMainFrame(), url, disposition,
+                                webkit_navigation_action_is_user_gesture(action))) {
+    return true;
+  }
+  RememberNavigation(action);
+  return false;
 }
 
 void WebBrowser::DecideNewWindow(WebKitNavigationAction* action) {
