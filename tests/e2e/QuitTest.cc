@@ -1,7 +1,10 @@
 // The system's quit signals and the Quit menu while the page keeps the
 // window: the user is in class and the page never answers "Shutdown".
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -197,6 +200,41 @@ INSTANTIATE_TEST_SUITE_P(Moments, EarlyQuitSignalTest,
                            return info.param == EarlySignal::kPendingAtExec ? "PendingAtExec"
                                                                             : "FirstMomentHeldBack";
                          });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A page request the network never answers (a server that accepts and stays
+// silent) does not hold the program's exit until the request's time-out.
+TEST(QuitWithPendingRequestTest, ASilentServerDoesNotHoldTheExit) {
+  Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0));
+  Poco::Net::StreamSocket held;
+  std::atomic<bool> accepted{false};
+  std::thread acceptor([&] {
+    try {
+      held = silent.acceptConnection();
+      accepted = true;
+    } catch (const Poco::Exception&) {
+      // Closed at the end of the test.
+    }
+  });
+  TempDir home;
+  BundleProcess vantir(kProgram, home.path());
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent.address().port()) + "/room";
+  ASSERT_TRUE(vantir.Start({"--url=" + url}));
+  ASSERT_TRUE(WaitFor([&] { return accepted.load(); }, std::chrono::seconds(30)))
+      << ReadFile(vantir.output_path());
+  const Clock::time_point signalled = Clock::now();
+  vantir.Signal(SIGTERM);
+  EXPECT_EQ(0, vantir.Wait(std::chrono::seconds(40))) << ReadFile(vantir.output_path());
+  // The upstream time-out is 60 s; the forced close comes after 5 s.
+  EXPECT_LT(SecondsSince(signalled), 40.0);
+  silent.close();
+  acceptor.join();
+}
 
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,9 +87,23 @@ class BodySource {
   bool failed_ = false;
 };
 
+// An upstream session the proxy can break off when it stops, so that no
+// connection thread waits out the upstream time-out at exit.
+using UpstreamSession =
+    std::unique_ptr<Poco::Net::HTTPClientSession, std::function<void(Poco::Net::HTTPClientSession*)>>;
+
+UpstreamSession OpenUpstream(LoopbackProxy* proxy, const std::string& host, Poco::UInt16 port) {
+  auto* session = new Poco::Net::HTTPClientSession(host, port);
+  proxy->AddTunnel(&session->socket());
+  return UpstreamSession(session, [proxy](Poco::Net::HTTPClientSession* gone) {
+    proxy->RemoveTunnel(&gone->socket());
+    delete gone;
+  });
+}
+
 class StreamBody : public BodySource {
  public:
-  StreamBody(std::unique_ptr<Poco::Net::HTTPClientSession> session, std::istream& body,
+  StreamBody(UpstreamSession session, std::istream& body,
              const std::string& encoding, bool decode)
       : session_(std::move(session)), body_(&body) {
     if (!decode) return;
@@ -125,7 +140,7 @@ class StreamBody : public BodySource {
   }
 
  private:
-  std::unique_ptr<Poco::Net::HTTPClientSession> session_;
+  UpstreamSession session_;
   std::unique_ptr<Poco::InflatingInputStream> inflated_;
   std::istream* body_;
 };
@@ -299,7 +314,7 @@ class Exchange {
 
   std::unique_ptr<BodySource> OpenNetwork() {
     const CefRequest::HeaderMap headers = request_->headers();
-    auto session = std::make_unique<Poco::Net::HTTPClientSession>(uri_.getHost(), uri_.getPort());
+    UpstreamSession session = OpenUpstream(proxy_, uri_.getHost(), uri_.getPort());
     const LoopbackProxy::Upstream& upstream = proxy_->upstream();
     if (!upstream.host.empty()) {
       session->setProxy(upstream.host, static_cast<Poco::UInt16>(upstream.port));

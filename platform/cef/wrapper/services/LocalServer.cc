@@ -305,9 +305,11 @@ void LocalServer::Stop() {
   }
   // Also closes the listening socket, so the port is free once this returns.
   if (server_) server_->stopAll(true);
-  handler_->OnServerDestroyed(this);
-  // The pool's threads hold the factory's reference to this server.
+  // The pool's threads hold the factory's reference to this server. Gone
+  // before the handler hears of the end, so that nothing of the server runs
+  // on once its owner may let the program exit.
   server_.reset();
+  handler_->OnServerDestroyed(this);
 }
 
 void LocalServer::WaitFor(const std::shared_ptr<Connection>& connection,
@@ -384,6 +386,16 @@ void LocalServer::ServeWebSocket(const std::shared_ptr<Connection>& connection, 
   }
   try {
     Poco::Net::WebSocket socket(in, out);
+    // Others reach the socket through the connection: it is taken back
+    // before the socket goes, whichever way this block ends.
+    struct Detach {
+      std::shared_ptr<Connection> connection;
+      ~Detach() {
+        std::lock_guard<std::mutex> hold(connection->lock);
+        connection->socket = nullptr;
+        connection->closed = true;
+      }
+    } detach{connection};
     {
       std::lock_guard<std::mutex> hold(connection->lock);
       connection->response = nullptr;
