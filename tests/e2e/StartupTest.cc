@@ -87,7 +87,13 @@ TEST(StartupTokenTest, NoWrittenFileHoldsTheSessionToken) {
                       std::chrono::seconds(30)))
       << ReadFile(vantir.output_path());
   vantir.Signal(SIGTERM);
-  EXPECT_EQ(0, vantir.Wait(std::chrono::seconds(30)));
+  const int status = vantir.Wait(std::chrono::seconds(30));
+  if (status == -1) {
+    const std::string stacks = "/tmp/vantir-stacks-" + std::to_string(vantir.pid());
+    std::system(("gdb -q -batch -p " + std::to_string(vantir.pid()) +
+                 " -ex 'thread apply all bt 12' > " + stacks + " 2>&1").c_str());
+  }
+  EXPECT_EQ(0, status) << ReadFile(vantir.output_path());
 
   EXPECT_TRUE(LogHas(home.path(), "cmdline: ["));
   // The session cookies carry the token by design; their store is the

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Poco/Net/HTTPRequestHandlerFactory.h"
 #include "Poco/Net/HTTPServer.h"
 #include "Poco/Net/HTTPServerParams.h"
@@ -28,6 +31,8 @@ constexpr int kMaxThreads = 128;
 constexpr int kMaxQueued = 256;
 constexpr int kKeepAliveSeconds = 15;
 constexpr int kRequestTimeoutSeconds = 60;
+// How long the exchanges under way have to end when the proxy stops.
+constexpr int kCloseWaitSeconds = 2;
 
 class ExchangeFactory : public Poco::Net::HTTPRequestHandlerFactory {
  public:
@@ -143,10 +148,14 @@ bool LoopbackProxy::Listen() {
 void LoopbackProxy::Stop() {
   LoopbackProxy* proxy = g_proxy;
   g_proxy = nullptr;
-  delete proxy;
+  if (proxy == nullptr) return;
+  // A connection the engine keeps open for its next request waits out its
+  // keep-alive time however the server is stopped: the program does not wait
+  // for it, and leaves the proxy to the threads still running.
+  if (proxy->Close()) delete proxy;
 }
 
-LoopbackProxy::~LoopbackProxy() {
+bool LoopbackProxy::Close() {
   stopping_ = true;
   {
     std::lock_guard<std::mutex> guard(tunnels_lock_);
@@ -159,7 +168,16 @@ LoopbackProxy::~LoopbackProxy() {
     }
   }
   if (server_) server_->stopAll(true);
-  if (pool_) pool_->joinAll();
+  if (!pool_) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCloseWaitSeconds);
+  while (pool_->used() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (pool_->used() > 0) return false;
+  pool_->joinAll();
+  return true;
+}
+
+LoopbackProxy::~LoopbackProxy() {
   server_.reset();
   pool_.reset();
 }

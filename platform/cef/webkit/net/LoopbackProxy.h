@@ -57,6 +57,8 @@ class LoopbackProxy {
  private:
   LoopbackProxy() = default;
   ~LoopbackProxy();
+  // Stops serving; true once no connection thread runs any more.
+  bool Close();
   bool Listen();
 
   int port_ = 0;
