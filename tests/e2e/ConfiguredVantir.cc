@@ -57,20 +57,9 @@ bool ConfiguredVantir::AwaitWindow() {
       std::chrono::seconds(30));
 }
 
-Json::Value ConfiguredVantir::Ask(Json::Value request) {
-  Json::Value answer;
-  if (!control_.Send(request, &answer)) answer["ok"] = false;
-  return answer;
-}
+Json::Value ConfiguredVantir::Ask(Json::Value request) { return control_.Ask(request); }
 
-Json::Value ConfiguredVantir::Eval(const std::string& script) {
-  Json::Value request;
-  request["cmd"] = "eval";
-  request["browser"] = browser_;
-  request["script"] = script;
-  const Json::Value answer = Ask(request);
-  return answer["ok"].asBool() ? answer["result"] : Json::Value();
-}
+Json::Value ConfiguredVantir::Eval(const std::string& script) { return control_.Eval(browser_, script); }
 
 Json::Value ConfiguredVantir::Windows() {
   Json::Value request;

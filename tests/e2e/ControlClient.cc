@@ -48,4 +48,19 @@ bool ControlClient::Send(const Json::Value& request, Json::Value* answer) {
   }
 }
 
+Json::Value ControlClient::Ask(const Json::Value& request) {
+  Json::Value answer;
+  if (!Send(request, &answer)) answer["ok"] = false;
+  return answer;
+}
+
+Json::Value ControlClient::Eval(int browser, const std::string& script) {
+  Json::Value request;
+  request["cmd"] = "eval";
+  request["browser"] = browser;
+  request["script"] = script;
+  const Json::Value answer = Ask(request);
+  return answer["ok"].asBool() ? answer["result"] : Json::Value();
+}
+
 }  // namespace e2e

@@ -59,20 +59,9 @@ int RoomWindow::Close() {
   return process_.Wait(std::chrono::seconds(30));
 }
 
-Json::Value RoomWindow::Ask(Json::Value request) {
-  Json::Value answer;
-  if (!control_.Send(request, &answer)) answer["ok"] = false;
-  return answer;
-}
+Json::Value RoomWindow::Ask(Json::Value request) { return control_.Ask(request); }
 
-Json::Value RoomWindow::Eval(const std::string& script) {
-  Json::Value request;
-  request["cmd"] = "eval";
-  request["browser"] = browser_;
-  request["script"] = script;
-  const Json::Value answer = Ask(request);
-  return answer["ok"].asBool() ? answer["result"] : Json::Value();
-}
+Json::Value RoomWindow::Eval(const std::string& script) { return control_.Eval(browser_, script); }
 
 std::string RoomWindow::Console() {
   Json::Value request;
