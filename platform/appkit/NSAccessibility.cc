@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "AccessibleArea.h"
 #include "PlatformJournal.h"
 
 using platform::MakeConstantString;
@@ -80,6 +81,7 @@ void NSAccessibilityPostNotification(id element, NSString* notification) {
   entry["role"] = StringAttribute(protocol, NSAccessibilityRoleAttribute);
   entry["title"] = StringAttribute(protocol, NSAccessibilityTitleAttribute);
   platform::PlatformJournal::Record(entry);
+  platform::NotifyAccessibleObjects(element, notification);
 }
 
 NSArray* NSAccessibilityUnignoredChildren(NSArray* children) {

@@ -8,6 +8,7 @@
 #include "AppKit/NSOpenGLContext.h"
 #include "AppKit/NSOpenGLPixelFormat.h"
 #include "AppKit/NSWindow.h"
+#include "AccessibleArea.h"
 #include "AppKit/NativeWidget.h"
 #include "NativeDisplay.h"
 
@@ -39,6 +40,7 @@ gboolean DrawFrame(GtkWidget* area, cairo_t* cr, gpointer data) {
 NSOpenGLView::~NSOpenGLView() {
   if (area_ != nullptr) {
     g_signal_handlers_disconnect_by_data(area_, this);
+    platform::DetachAccessibleArea(static_cast<GtkWidget*>(area_));
     g_object_unref(area_);
   }
   if (context_ != nullptr) {
@@ -66,7 +68,7 @@ NSOpenGLView* NSOpenGLView::initWithFrame_pixelFormat(NSRect frame, NSOpenGLPixe
 
 void NSOpenGLView::ShowWidget() {
   if (!platform::OpenNativeDisplay()) return;
-  GtkWidget* area = gtk_drawing_area_new();
+  GtkWidget* area = platform::NewAccessibleArea(this);
   area_ = g_object_ref_sink(area);
   g_signal_connect(area, "draw", G_CALLBACK(DrawFrame), this);
   platform::SetNativeWidget(this, area);

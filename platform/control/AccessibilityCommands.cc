@@ -9,6 +9,12 @@
 //     and "nodes": every element under the view in order, each with
 //     "depth" (1 for the view's children), "role", "title", "value" and
 //     "description"
+//   {"cmd":"accessibility","id":N,"through":"atk"}: "nodes" as the system's
+//     accessibility interface offers them from the view's widget, each with
+//     "depth", "role" (the interface's role name), "name", "description"
+//     and "value"
+#include <atk/atk.h>
+#include <gtk/gtk.h>
 #include <json/json.h>
 
 #include <set>
@@ -19,6 +25,7 @@
 #include "AppKit/NSAccessibility.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSOpenGLView.h"
+#include "AppKit/NativeWidget.h"
 #include "AppKitTesting.h"
 #include "ControlServer.h"
 #include "Foundation/NSAutoreleasePool.h"
@@ -67,6 +74,54 @@ Json::Value Nodes(NSAccessibilityElementProtocol* root) {
   return nodes;
 }
 
+std::string AtkText(const gchar* text) { return text ? text : ""; }
+
+std::string AtkValue(AtkObject* object) {
+  AtkAttributeSet* attributes = atk_object_get_attributes(object);
+  std::string value;
+  for (GSList* item = attributes; item; item = item->next) {
+    auto* attribute = static_cast<AtkAttribute*>(item->data);
+    if (g_strcmp0(attribute->name, "value") == 0) value = AtkText(attribute->value);
+  }
+  atk_attribute_set_free(attributes);
+  return value;
+}
+
+// What a screen reader walks: the widget's accessible objects, depth first.
+Json::Value AtkNodes(AtkObject* root) {
+  Json::Value nodes(Json::arrayValue);
+  std::vector<std::pair<AtkObject*, int>> stack;  // each holds a reference
+  // Visited objects are held to the end: a freed one's address could come
+  // back as another object's.
+  std::vector<AtkObject*> held;
+  std::set<AtkObject*> seen = {root};
+  auto push_children = [&stack](AtkObject* parent, int depth) {
+    for (gint i = atk_object_get_n_accessible_children(parent); i > 0; --i) {
+      if (AtkObject* kid = atk_object_ref_accessible_child(parent, i - 1)) {
+        stack.emplace_back(kid, depth);
+      }
+    }
+  };
+  push_children(root, 1);
+  while (!stack.empty()) {
+    auto [object, depth] = stack.back();
+    stack.pop_back();
+    if (nodes.size() < kMaxNodes && seen.insert(object).second) {
+      Json::Value node(Json::objectValue);
+      node["depth"] = depth;
+      node["role"] = AtkText(atk_role_get_name(atk_object_get_role(object)));
+      node["name"] = AtkText(atk_object_get_name(object));
+      node["description"] = AtkText(atk_object_get_description(object));
+      node["value"] = AtkValue(object);
+      nodes.append(node);
+      push_children(object, depth + 1);
+    }
+    held.push_back(object);
+  }
+  for (AtkObject* object : held) g_object_unref(object);
+  return nodes;
+}
+
 void Accessibility(const Json::Value& request, ControlReply reply) {
   if (!request["id"].isIntegral()) return reply.Error("\"id\" must be a window number");
   NSWindow* window = WindowWithNumber(static_cast<NSInteger>(request["id"].asLargestInt()));
@@ -97,7 +152,13 @@ void Accessibility(const Json::Value& request, ControlReply reply) {
   }
   Json::Value fields(Json::objectValue);
   fields["ignored"] = root->accessibilityIsIgnored() == YES;
-  fields["nodes"] = Nodes(root);
+  if (request["through"].isString() && request["through"].asString() == "atk") {
+    GtkWidget* widget = NativeWidgetForView(views.front());
+    AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
+    fields["nodes"] = accessible ? AtkNodes(accessible) : Json::Value(Json::arrayValue);
+  } else {
+    fields["nodes"] = Nodes(root);
+  }
   pool->release();
   reply.Ok(fields);
 }

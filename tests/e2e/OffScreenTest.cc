@@ -288,10 +288,25 @@ TEST_F(OffScreenTest, AccessibilityTreeListsButtonAndHeadingAndFollowsTheDom) {
   EXPECT_FALSE(Ask(read)["ignored"].asBool());
   EXPECT_TRUE(shows("heading", "Lesson plan")) << Ask(read);
 
+  // The system's accessibility interface offers the same elements.
+  Json::Value atk = read;
+  atk["through"] = "atk";
+  auto offers = [&](const std::string& role, const std::string& name) {
+    const Json::Value answer = Ask(atk);
+    for (const Json::Value& node : answer["nodes"]) {
+      if (node["role"].asString() == role && node["name"].asString() == name) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(offers("push button", "press")) << Ask(atk);
+  EXPECT_TRUE(offers("heading", "Lesson plan")) << Ask(atk);
+
   window_->Eval("document.getElementById('title').textContent = 'Quiz time'");
   EXPECT_TRUE(WaitFor([&] { return shows("heading", "Quiz time"); }, std::chrono::seconds(10)))
       << Ask(read);
   EXPECT_FALSE(shows("heading", "Lesson plan"));
+  EXPECT_TRUE(offers("heading", "Quiz time")) << Ask(atk);
+  EXPECT_FALSE(offers("heading", "Lesson plan"));
 }
 
 }  // namespace
