@@ -191,6 +191,31 @@ TEST_F(TestPagesTest, RequestDumpOfPostedMarkupShowsItAsText) {
   EXPECT_TRUE(Eval("document.getElementById('bold') === null").asBool());
 }
 
+// The Tests menu's Request command posts its own body and header to the
+// request dump, which shows them escaped as text.
+TEST_F(TestPagesTest, RequestCommandShowsItsPostInTheDump) {
+  Start("http://tests/binding", "Binding Test");
+  RunMenu("menuTestsRequest:");
+  ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/request"; }, std::chrono::seconds(30)))
+      << Url();
+  std::string text;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const Json::Value shown = Eval("document.readyState == 'complete' && "
+                                       "document.querySelector('pre') && "
+                                       "document.querySelector('pre').textContent");
+        text = shown.isString() ? shown.asString() : std::string();
+        return !text.empty();
+      },
+      std::chrono::seconds(10)))
+      << Output();
+  EXPECT_EQ(0u, text.find("URL: http://tests/request\nMethod: POST\nHeaders:")) << text;
+  EXPECT_NE(std::string::npos, text.find("\n\tX-My-Header: My Header Value\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nPost Data:\n\tBytes: arg1=val1&arg2=val2")) << text;
+  const std::string markup = Eval("document.querySelector('pre').innerHTML").asString();
+  EXPECT_NE(std::string::npos, markup.find("arg1=val1&amp;arg2=val2")) << markup;
+}
+
 TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
   Start("http://tests/binding", "Binding Test");
   RunMenu("menuTestsGetSource:");
