@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
@@ -178,12 +179,15 @@ TEST_F(CertificateTest, TheAdministratorsMenuOpensTheSslInformationOfASecurePage
 
   const Json::Value menu = vantir.OpenMenu();
   ASSERT_TRUE(menu["shown"].asBool()) << menu << vantir.Output();
-  bool offered = false;
+  std::vector<std::string> items;
   for (const Json::Value& item : menu["items"]) {
-    offered = offered || (item["id"].asInt() == 26503 &&
-                          item["label"].asString() == "Show SSL information");
+    if (item["id"].asInt() >= 26500)
+      items.push_back(std::to_string(item["id"].asInt()) + " " + item["label"].asString());
   }
-  ASSERT_TRUE(offered) << menu;
+  const std::vector<std::string> expected = {"26500 &Show DevTools", "26501 Close DevTools",
+                                             "26502 Inspect Element", "26503 Show SSL information",
+                                             "26504 Context Menu Test"};
+  ASSERT_EQ(expected, items) << menu;
   ASSERT_TRUE(vantir.ChooseMenuItem(26503)["ok"].asBool());
 
   Json::Value info;
