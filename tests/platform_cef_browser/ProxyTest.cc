@@ -360,6 +360,10 @@ TEST(ProxyTest, ALoadedRequestGoesOutWithItsMethodHeadersAndBodyOnce) {
   CefRequest::HeaderMap headers;
   headers.emplace("X-My-Header", "My Header Value");
   headers.emplace("Accept", "text/x-mine");
+  // The proxy frames the body itself, and no header may end its line early.
+  headers.emplace("Content-Length", "99");
+  headers.emplace("Transfer-Encoding", "chunked");
+  headers.emplace("X-Split", "a\r\nX-Injected: b");
   request->SetHeaderMap(headers);
   EXPECT_EQ(request->GetMethod().ToString(), "POST");
   client->browser_->GetMainFrame()->LoadRequest(request);
@@ -382,6 +386,10 @@ TEST(ProxyTest, ALoadedRequestGoesOutWithItsMethodHeadersAndBodyOnce) {
   ASSERT_NE(FindHeader(forms[0], "Accept"), nullptr);
   EXPECT_EQ(*FindHeader(forms[0], "Accept"), "text/x-mine");
   EXPECT_NE(FindHeader(forms[0], "User-Agent"), nullptr);
+  ASSERT_NE(FindHeader(forms[0], "Content-Length"), nullptr);
+  EXPECT_EQ(*FindHeader(forms[0], "Content-Length"), "19");
+  for (const char* dropped : {"Transfer-Encoding", "X-Split", "X-Injected"})
+    EXPECT_EQ(FindHeader(forms[0], dropped), nullptr) << dropped;
   for (size_t i = 1; i < forms.size(); ++i) {
     EXPECT_EQ(forms[i].method, "GET") << i;
     EXPECT_EQ(forms[i].body, "") << i;

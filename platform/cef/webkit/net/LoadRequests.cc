@@ -1,6 +1,9 @@
 #include "net/LoadRequests.h"
 
+#include <strings.h>
+
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -8,6 +11,30 @@
 #include "net/RequestTag.h"
 
 namespace cef_webkit {
+
+namespace {
+
+// A method or header name as HTTP writes it (RFC 9110, 5.6.2): nothing that
+// could end the line or the field early.
+bool IsToken(const std::string& text) {
+  static const char kSymbols[] = "!#$%&'*+-.^_`|~";
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (c == '\0' || (!std::isalnum(c) && std::strchr(kSymbols, c) == nullptr)) return false;
+  }
+  return true;
+}
+
+bool SameName(const std::string& name, const char* lower) {
+  return strcasecmp(name.c_str(), lower) == 0;
+}
+
+void Refuse(const std::string& what) {
+  cef_framework::FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
+                                     "a loaded request's " + what + " is not sent");
+}
+
+}  // namespace
 
 LoadRequests& LoadRequests::Get() {
   static LoadRequests* const requests = new LoadRequests();
@@ -39,8 +66,21 @@ bool LoadRequests::Take(const std::string& token, int browser_id, LoadOverride* 
 LoadOverride LoadRequests::Read(CefRefPtr<CefRequest> request) {
   LoadOverride load;
   load.method = request->GetMethod().ToString();
-  if (load.method.empty()) load.method = "GET";
-  request->GetHeaderMap(load.headers);
+  if (!IsToken(load.method)) {
+    if (!load.method.empty()) Refuse("method " + load.method);
+    load.method = "GET";
+  }
+  CefRequest::HeaderMap headers;
+  request->GetHeaderMap(headers);
+  for (const auto& header : headers) {
+    const std::string name = header.first.ToString();
+    const std::string value = header.second.ToString();
+    if (!IsToken(name) || value.find_first_of("\r\n") != std::string::npos) {
+      Refuse("header " + name);
+      continue;
+    }
+    load.headers.insert(header);
+  }
   CefRefPtr<CefPostData> post_data = request->GetPostData();
   if (!post_data) return load;
   load.has_body = true;
@@ -49,8 +89,7 @@ LoadOverride LoadRequests::Read(CefRefPtr<CefRequest> request) {
   for (const auto& element : elements) {
     if (!element) continue;
     if (element->GetType() == PDE_TYPE_FILE) {
-      cef_framework::FrameworkLog::Write(LOGSEVERITY_WARNING, __FILE__, __LINE__,
-                                         "a loaded request's file element is not sent");
+      Refuse("file element");
       continue;
     }
     std::vector<char> bytes(element->GetBytesCount());
@@ -75,7 +114,10 @@ CefRequest::HeaderMap LoadRequests::Merge(const CefRequest::HeaderMap& headers,
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!replaced.count(name)) merged.insert(header);
   }
-  for (const auto& header : load.headers) merged.insert(header);
+  for (const auto& header : load.headers) {
+    // The proxy frames the body it sends itself.
+    if (!SameName(header.first.ToString(), "content-length")) merged.insert(header);
+  }
   return merged;
 }
 

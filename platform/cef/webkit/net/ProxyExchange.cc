@@ -204,10 +204,11 @@ class Exchange {
            const Poco::URI& uri, const RequestTag* tag, const LoadOverride* load)
       : proxy_(proxy), in_(in), out_(out), uri_(uri), url_(uri.toString()) {
     CefRequest::HeaderMap headers;
-    for (const auto& header : in) {
-      if (!IsHopHeader(header.first)) headers.emplace(header.first, header.second);
-    }
+    for (const auto& header : in) headers.emplace(header.first, header.second);
     if (load) headers = LoadRequests::Merge(headers, *load);
+    for (auto it = headers.begin(); it != headers.end();) {
+      it = IsHopHeader(it->first.ToString()) ? headers.erase(it) : std::next(it);
+    }
     request_ = new ResourceRequest(url_, load ? load->method : in.getMethod(), headers, TT_LINK);
     response_ = new ResourceResponse();
     if (tag) FindBrowser(*tag);
