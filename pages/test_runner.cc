@@ -340,6 +340,24 @@ void AppendPostData(CefRefPtr<CefPostData> post_data, std::string& dump) {
   }
 }
 
+// ---- Request ----
+
+// A hand-built POST that the request dump answers.
+void RunRequestTest(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://tests/request");
+  static const char kBody[] = "arg1=val1&arg2=val2";
+  CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
+  element->SetToBytes(sizeof(kBody) - 1, kBody);
+  CefRefPtr<CefPostData> post_data = CefPostData::Create();
+  post_data->AddElement(element);
+  request->SetPostData(post_data);
+  CefRequest::HeaderMap headers;
+  headers.emplace("X-My-Header", "My Header Value");
+  request->SetHeaderMap(headers);
+  browser->GetMainFrame()->LoadRequest(request);
+}
+
 // ---- Commands ----
 
 typedef void (*TestCommand)(CefRefPtr<CefBrowser> browser);
@@ -365,6 +383,7 @@ const std::map<int, TestCommand>& Commands() {
       {kTracingBegin, &BeginTracing},  {kTracingEnd, &EndTracing},
       {kSetFPS, &PromptFPS},
       {kPrintToPdf, &PrintToPDF},
+      {kRequest, &RunRequestTest},
   };
   return commands;
 }

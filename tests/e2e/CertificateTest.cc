@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
@@ -46,17 +47,53 @@ class SecureProgram {
     return windows.size() > 0 ? windows[0] : Json::Value();
   }
   std::string Url() { return Window()["url"].asString(); }
-  Json::Value Eval(const std::string& script) {
+  Json::Value Eval(const std::string& script) { return EvalIn(Window()["browser"], script); }
+  Json::Value EvalIn(const Json::Value& browser, const std::string& script) {
     Json::Value request;
     request["cmd"] = "eval";
-    request["browser"] = Window()["browser"];
+    request["browser"] = browser;
     request["script"] = script;
     const Json::Value answer = Ask(request);
     return answer["ok"].asBool() ? answer["result"] : Json::Value();
   }
+  Json::Value Windows() {
+    Json::Value request;
+    request["cmd"] = "windows";
+    return Ask(request)["windows"];
+  }
+  // Right-clicks the first window's page until its menu shows (a click
+  // while a menu goes away is taken by that menu).
+  Json::Value OpenMenu() {
+    Json::Value menu;
+    for (int attempt = 0; attempt < 3 && menu.isNull(); ++attempt) {
+      Ask(MenuRequest("open"));
+      WaitFor(
+          [&] {
+            menu = Ask(MenuRequest("read"))["menu"];
+            return !menu.isNull();
+          },
+          std::chrono::seconds(5));
+    }
+    return menu;
+  }
+  Json::Value ChooseMenuItem(int id) {
+    Json::Value request = MenuRequest("choose");
+    request["id"] = id;
+    return Ask(request);
+  }
   std::string Output() { return ReadFile(process_.output_path()); }
 
  private:
+  Json::Value MenuRequest(const char* action) {
+    Json::Value request;
+    request["cmd"] = "context_menu";
+    request["browser"] = Window()["browser"];
+    request["action"] = action;
+    request["x"] = 30;
+    request["y"] = 30;
+    return request;
+  }
+
   std::string socket_;
   BundleProcess process_;
   ControlClient control_;
@@ -123,6 +160,61 @@ TEST_F(CertificateTest, APageFromTheTrustedAuthorityLoads) {
                       std::chrono::seconds(30)))
       << vantir.Url() << vantir.Output();
   EXPECT_EQ(server.Url("/room"), vantir.Url());
+}
+
+// The administrator's menu on a secure page offers the SSL information,
+// which opens in a window of its own naming the page's server and status.
+TEST_F(CertificateTest, TheAdministratorsMenuOpensTheSslInformationOfASecurePage) {
+  ASSERT_TRUE(tls_test::MakeCertificate(files_.path(), "server", "/CN=127.0.0.1", true));
+  tls_test::TlsTestServer server(
+      File("server.pem"), File("server.key"), "", false,
+      "<html><head><title>secure room</title></head><body><p>room</p></body></html>");
+  SecureProgram vantir(home_.path());
+  vantir.SetEnv("PLATFORM_TEST_TLS_AUTHORITY", File("ca.pem"));
+  ASSERT_TRUE(vantir.Start({"--IsAdmin", "--url=" + server.Url("/room")})) << vantir.Output();
+  ASSERT_TRUE(WaitFor([&] { return vantir.Eval("document.title").asString() == "secure room"; },
+                      std::chrono::seconds(30)))
+      << vantir.Url() << vantir.Output();
+  const Json::Value room = vantir.Window()["browser"];
+
+  const Json::Value menu = vantir.OpenMenu();
+  ASSERT_TRUE(menu["shown"].asBool()) << menu << vantir.Output();
+  std::vector<std::string> items;
+  for (const Json::Value& item : menu["items"]) {
+    if (item["id"].asInt() >= 26500)
+      items.push_back(std::to_string(item["id"].asInt()) + " " + item["label"].asString());
+  }
+  const std::vector<std::string> expected = {"26500 &Show DevTools", "26501 Close DevTools",
+                                             "26502 Inspect Element", "26503 Show SSL information",
+                                             "26504 Context Menu Test"};
+  ASSERT_EQ(expected, items) << menu;
+  ASSERT_TRUE(vantir.ChooseMenuItem(26503)["ok"].asBool());
+
+  Json::Value info;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const Json::Value& window : vantir.Windows()) {
+          if (window["browser"].isInt() && window["browser"] != room &&
+              StartsWith(window["url"].asString(), "data:text/html")) {
+            info = window["browser"];
+          }
+        }
+        return !info.isNull() &&
+               vantir.EvalIn(info, "document.readyState").asString() == "complete" &&
+               vantir.EvalIn(info, "document.title").asString() == "SSL Information";
+      },
+      std::chrono::seconds(30)))
+      << vantir.Windows() << vantir.Output();
+  const std::string cells =
+      vantir
+          .EvalIn(info,
+                  "Array.from(document.querySelectorAll('td')).map(td => td.textContent).join('|')")
+          .asString();
+  const std::string port = server.Url("").substr(std::string("https://127.0.0.1:").size());
+  EXPECT_NE(std::string::npos, cells.find("Server|127.0.0.1:" + port + "|")) << cells;
+  EXPECT_NE(std::string::npos, cells.find("Content Status|SSL_CONTENT_NORMAL_CONTENT")) << cells;
+  EXPECT_NE(std::string::npos, cells.find("Subject|127.0.0.1|Issuer|Vantir Test Authority"))
+      << cells;
 }
 
 class ClientCertificateTest : public CertificateTest,

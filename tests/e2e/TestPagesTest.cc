@@ -14,9 +14,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BundleProcess.h"
 #include "ControlClient.h"
+#include "TlsTestServer.h"
 #include "gtest/gtest.h"
 
 namespace e2e {
@@ -31,6 +34,7 @@ class TestPagesTest : public ::testing::Test {
   void Start(const std::string& url, const std::string& title) {
     process_.reset(new BundleProcess(kProgram, home_.path()));
     process_->SetEnv("PLATFORM_CONTROL_SOCKET", home_.path() + "/control.sock");
+    for (const auto& variable : env_) process_->SetEnv(variable.first, variable.second);
     ASSERT_TRUE(process_->Start({"--url=" + url}));
     ASSERT_TRUE(control_.Connect(home_.path() + "/control.sock")) << Output();
     ASSERT_TRUE(WaitFor(
@@ -115,6 +119,8 @@ class TestPagesTest : public ::testing::Test {
   std::string Output() { return process_ ? ReadFile(process_->output_path()) : std::string(); }
 
   TempDir home_;
+  // Set on the program before it starts.
+  std::vector<std::pair<std::string, std::string>> env_;
   std::unique_ptr<BundleProcess> process_;
   ControlClient control_;
   int browser_ = 0;
@@ -189,6 +195,31 @@ TEST_F(TestPagesTest, RequestDumpOfPostedMarkupShowsItAsText) {
   EXPECT_NE(std::string::npos, text.find("Method: POST")) << text;
   EXPECT_NE(std::string::npos, text.find("Bytes: field=<b id=\"bold\">x</b>")) << text;
   EXPECT_TRUE(Eval("document.getElementById('bold') === null").asBool());
+}
+
+// The Tests menu's Request command posts its own body and header to the
+// request dump, which shows them escaped as text.
+TEST_F(TestPagesTest, RequestCommandShowsItsPostInTheDump) {
+  Start("http://tests/binding", "Binding Test");
+  RunMenu("menuTestsRequest:");
+  ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/request"; }, std::chrono::seconds(30)))
+      << Url();
+  std::string text;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const Json::Value shown = Eval("document.readyState == 'complete' && "
+                                       "document.querySelector('pre') && "
+                                       "document.querySelector('pre').textContent");
+        text = shown.isString() ? shown.asString() : std::string();
+        return !text.empty();
+      },
+      std::chrono::seconds(10)))
+      << Output();
+  EXPECT_EQ(0u, text.find("URL: http://tests/request\nMethod: POST\nHeaders:")) << text;
+  EXPECT_NE(std::string::npos, text.find("\n\tX-My-Header: My Header Value\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nPost Data:\n\tBytes: arg1=val1&arg2=val2")) << text;
+  const std::string markup = Eval("document.querySelector('pre').innerHTML").asString();
+  EXPECT_NE(std::string::npos, markup.find("arg1=val1&amp;arg2=val2")) << markup;
 }
 
 TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
@@ -396,6 +427,25 @@ TEST_F(TestPagesTest, UrlRequestPageFetchesThroughTheBrowserProcess) {
   EXPECT_EQ("failure: -102 ERR_CONNECTION_REFUSED", Query("URLRequestTest:" + refused));
   EXPECT_EQ("failure: -300 ERR_INVALID_URL", Query("URLRequestTest"));
   server.stopAll(true);
+}
+
+// https from the browser process over real TLS: the server whose
+// certificate the trusted test authority issued answers, a self-signed one
+// fails with the certificate's error.
+TEST_F(TestPagesTest, UrlRequestPageFetchesHttpsOnlyFromATrustedServer) {
+  TempDir files;
+  ASSERT_TRUE(tls_test::MakeAuthority(files.path()));
+  ASSERT_TRUE(tls_test::MakeCertificate(files.path(), "trusted", "/CN=127.0.0.1", true));
+  ASSERT_TRUE(tls_test::MakeCertificate(files.path(), "self", "/CN=127.0.0.1", false));
+  tls_test::TlsTestServer trusted(files.path() + "/trusted.pem", files.path() + "/trusted.key",
+                                  "", false, "secure body");
+  tls_test::TlsTestServer self_signed(files.path() + "/self.pem", files.path() + "/self.key", "",
+                                      false, "secure body");
+  env_.emplace_back("PLATFORM_TEST_TLS_AUTHORITY", files.path() + "/ca.pem");
+  Start("http://tests/urlrequest", "URL Request Test");
+  EXPECT_EQ("success: secure body", Query("URLRequestTest:" + trusted.Url("/a")));
+  EXPECT_EQ("failure: -202 ERR_CERT_AUTHORITY_INVALID",
+            Query("URLRequestTest:" + self_signed.Url("/a")));
 }
 
 TEST_F(TestPagesTest, PreferencesPageChangesTheEnginesSetting) {

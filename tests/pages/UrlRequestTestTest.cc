@@ -1,6 +1,9 @@
 // The URL request page's query against a real HTTP server on the loopback:
 // bodies, errors, aborts and the texts that name no address.
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "HandlerTestEnvironment.h"
 #include "PageFakes.h"
+#include "TlsTestServer.h"
 #include "Poco/Net/HTTPRequestHandler.h"
 #include "Poco/Net/HTTPRequestHandlerFactory.h"
 #include "Poco/Net/HTTPServer.h"
@@ -107,6 +111,54 @@ TEST_F(UrlRequestTestTest, AnswersWithTheBodyOrTheError) {
     EXPECT_EQ(c.answer, Answer(callback)) << c.request;
     EXPECT_EQ(1, callback->answers) << c.request;
   }
+}
+
+std::string Renamed(const std::string& url) {
+  const std::string address = "127.0.0.1";
+  return url.substr(0, url.find(address)) + "localhost" + url.substr(url.find(address) + address.size());
+}
+
+// https over real TLS with certificates made here: only a server whose
+// certificate a trusted authority issued for the address answers.
+TEST_F(UrlRequestTestTest, HttpsAnswersOnlyWhenTheCertificateIsTrusted) {
+  char pattern[] = "/tmp/vantir-urlrequest-tls-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string folder = pattern;
+  ASSERT_TRUE(tls_test::MakeAuthority(folder));
+  ASSERT_TRUE(tls_test::MakeCertificate(folder, "trusted", "/CN=127.0.0.1", true));
+  ASSERT_TRUE(tls_test::MakeCertificate(folder, "self", "/CN=127.0.0.1", false));
+  auto serve = [&](const std::string& name) {
+    return std::unique_ptr<tls_test::TlsTestServer>(new tls_test::TlsTestServer(
+        folder + "/" + name + ".pem", folder + "/" + name + ".key", "", false, "secret body"));
+  };
+  const auto trusted = serve("trusted");
+  const auto self_signed = serve("self");
+  struct Case {
+    const char* authority;
+    std::string url;
+    std::string answer;
+  };
+  const std::string authority = folder + "/ca.pem";
+  const Case cases[] = {
+      {authority.c_str(), trusted->Url("/page"), "success: secret body"},
+      {authority.c_str(), self_signed->Url("/page"), "-202 ERR_CERT_AUTHORITY_INVALID"},
+      // Issued for the address, not for this name of it.
+      {authority.c_str(), Renamed(trusted->Url("/page")), "-200 ERR_CERT_COMMON_NAME_INVALID"},
+      // The system's store alone does not know the test authority.
+      {nullptr, trusted->Url("/page"), "-202 ERR_CERT_AUTHORITY_INVALID"},
+  };
+  for (const Case& c : cases) {
+    if (c.authority) {
+      setenv("PLATFORM_TEST_TLS_AUTHORITY", c.authority, 1);
+    } else {
+      unsetenv("PLATFORM_TEST_TLS_AUTHORITY");
+    }
+    CefRefPtr<RecordingCallback> callback = Send("URLRequestTest:" + c.url);
+    ASSERT_TRUE(taken_) << c.url;
+    EXPECT_EQ(c.answer, Answer(callback)) << c.url << " " << (c.authority ? "trusted" : "-");
+  }
+  unsetenv("PLATFORM_TEST_TLS_AUTHORITY");
+  ASSERT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
 }
 
 TEST_F(UrlRequestTestTest, DeclinesOtherPagesAndTexts) {

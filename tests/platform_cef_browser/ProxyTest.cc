@@ -337,6 +337,68 @@ TEST(ProxyTest, TheClientCancelsOrResumesARequestLater) {
   }
 }
 
+// The main frame's LoadRequest goes out with the request's method, headers
+// and body, once: a reload is the engine's own GET, and a page that names
+// the load's header gets nothing from it.
+TEST(ProxyTest, ALoadedRequestGoesOutWithItsMethodHeadersAndBodyOnce) {
+  constexpr char kLoadHeader[] = "X-Vantir-Load-Request";
+  TestHttpServer server;
+  TestHttpServer::Response page;
+  page.body = "<title>posted</title>";
+  server.Route("/plain", page);
+  server.Route("/form", page);
+  CefRefPtr<ProxyClient> client = Open(server.Url("/plain"));
+  ASSERT_TRUE(client);
+
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL(server.Url("/form"));
+  CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
+  element->SetToBytes(19, "arg1=val1&arg2=val2");
+  CefRefPtr<CefPostData> post_data = CefPostData::Create();
+  ASSERT_TRUE(post_data->AddElement(element));
+  request->SetPostData(post_data);
+  CefRequest::HeaderMap headers;
+  headers.emplace("X-My-Header", "My Header Value");
+  headers.emplace("Accept", "text/x-mine");
+  // The proxy frames the body itself, and no header may end its line early.
+  headers.emplace("Content-Length", "99");
+  headers.emplace("Transfer-Encoding", "chunked");
+  headers.emplace("X-Split", "a\r\nX-Injected: b");
+  request->SetHeaderMap(headers);
+  EXPECT_EQ(request->GetMethod().ToString(), "POST");
+  client->browser_->GetMainFrame()->LoadRequest(request);
+  ASSERT_TRUE(client->WaitForNextLoad());
+  EXPECT_EQ(Eval(client->id(), "document.title"), "\"posted\"");
+  Eval(client->id(), "location.reload()");
+  ASSERT_TRUE(client->WaitForNextLoad());
+  EvalWhenDone(client->id(), std::string("fetch('/form', {headers: {'") + kLoadHeader +
+                                 "': 'guessed'}}).then(() => { window.done = 1; });");
+
+  std::vector<TestHttpServer::Request> forms;
+  for (const TestHttpServer::Request& seen : server.Requests()) {
+    if (seen.path == "/form") forms.push_back(seen);
+  }
+  ASSERT_EQ(forms.size(), 3u);
+  EXPECT_EQ(forms[0].method, "POST");
+  EXPECT_EQ(forms[0].body, "arg1=val1&arg2=val2");
+  ASSERT_NE(FindHeader(forms[0], "X-My-Header"), nullptr);
+  EXPECT_EQ(*FindHeader(forms[0], "X-My-Header"), "My Header Value");
+  ASSERT_NE(FindHeader(forms[0], "Accept"), nullptr);
+  EXPECT_EQ(*FindHeader(forms[0], "Accept"), "text/x-mine");
+  EXPECT_NE(FindHeader(forms[0], "User-Agent"), nullptr);
+  ASSERT_NE(FindHeader(forms[0], "Content-Length"), nullptr);
+  EXPECT_EQ(*FindHeader(forms[0], "Content-Length"), "19");
+  for (const char* dropped : {"Transfer-Encoding", "X-Split", "X-Injected"})
+    EXPECT_EQ(FindHeader(forms[0], dropped), nullptr) << dropped;
+  for (size_t i = 1; i < forms.size(); ++i) {
+    EXPECT_EQ(forms[i].method, "GET") << i;
+    EXPECT_EQ(forms[i].body, "") << i;
+    EXPECT_EQ(FindHeader(forms[i], "X-My-Header"), nullptr) << i;
+  }
+  for (const TestHttpServer::Request& seen : forms) EXPECT_EQ(FindHeader(seen, kLoadHeader), nullptr);
+  EXPECT_TRUE(client->CloseAndWait());
+}
+
 // What reaches the proxy from outside the engine: untagged requests pass
 // plainly, falsely tagged ones are refused, CONNECT tunnels bytes both ways.
 TEST(ProxyTest, TheProxyRefusesFalseTagsAndTunnelsConnect) {

@@ -7,6 +7,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/StreamCopier.h>
 
 namespace {
 
@@ -20,6 +21,8 @@ class Handler : public Poco::Net::HTTPRequestHandler {
     seen.path = request.getURI();
     seen.cookie = request.get("Cookie", "");
     for (const auto& header : request) seen.headers.emplace_back(header.first, header.second);
+    seen.method = request.getMethod();
+    Poco::StreamCopier::copyToString(request.stream(), seen.body);
     const TestHttpServer::Response answer = server_->Serve(seen);
     response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(answer.status));
     response.setContentType("text/html");

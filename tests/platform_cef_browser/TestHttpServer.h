@@ -25,6 +25,8 @@ class TestHttpServer {
     std::string path;
     std::string cookie;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string method;
+    std::string body;
   };
 
   TestHttpServer();

@@ -5,6 +5,7 @@
 #include "include/cef_base.h"
 
 class CefBrowser;
+class CefRequest;
 class CefV8Context;
 class CefStringVisitor;
 
@@ -33,6 +34,10 @@ class CefFrame : public virtual CefBaseRefCounted {
                                  int start_line) = 0;
   // Any thread; only posts the navigation.
   virtual void LoadURL(const CefString& url) = 0;
+  // Any thread; only posts the navigation. Loads `request` with its method,
+  // headers and body, read when called (http addresses; elsewhere only the
+  // address is loaded).
+  virtual void LoadRequest(CefRefPtr<CefRequest> /*request*/) {}
 
   // Any thread. The visitor gets the document's markup (GetSource) or its
   // rendered text (GetText) once on the UI thread; nothing when the page is

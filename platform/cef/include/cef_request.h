@@ -11,6 +11,11 @@
 class CefPostDataElement : public virtual CefBaseRefCounted {
  public:
   typedef cef_postdataelement_type_t Type;
+  // A writable, empty element for the browser process's own requests.
+  static CefRefPtr<CefPostDataElement> Create();
+  // Makes the element a copy of `size` bytes; elements of requests the
+  // engine sent are read-only and ignore it.
+  virtual void SetToBytes(size_t /*size*/, const void* /*bytes*/) {}
   virtual Type GetType() = 0;
   // PDE_TYPE_FILE: the file's path.
   virtual CefString GetFile() = 0;
@@ -24,6 +29,10 @@ class CefPostDataElement : public virtual CefBaseRefCounted {
 class CefPostData : public virtual CefBaseRefCounted {
  public:
   typedef std::vector<CefRefPtr<CefPostDataElement>> ElementVector;
+  // A writable body without elements.
+  static CefRefPtr<CefPostData> Create();
+  // Appends `element`; false for a read-only body or a null element.
+  virtual bool AddElement(CefRefPtr<CefPostDataElement> /*element*/) { return false; }
   virtual size_t GetElementCount() = 0;
   virtual void GetElements(ElementVector& elements) = 0;
 };
@@ -52,6 +61,9 @@ class CefRequest : public virtual CefBaseRefCounted {
   virtual void SetHeaderMap(const HeaderMap& /*headers*/) {}
   // The body the page sent; null without one (or one too large to keep).
   virtual CefRefPtr<CefPostData> GetPostData() { return nullptr; }
+  // Writable requests (Create) only. A request whose method is "GET" then
+  // goes out as "POST", the method a body comes with.
+  virtual void SetPostData(CefRefPtr<CefPostData> /*post_data*/) {}
   // Unique among the process's requests; 0 for none.
   virtual uint64 GetIdentifier() { return 0; }
 };

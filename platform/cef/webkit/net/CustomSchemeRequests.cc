@@ -154,7 +154,7 @@ void OnSchemeRequest(WebKitURISchemeRequest* engine_request, gpointer) {
   CefRefPtr<ResourceRequest> request =
       new ResourceRequest(url, method ? method : "GET", headers, TT_LINK);
   const std::string body = ReadBody(engine_request);
-  if (!body.empty()) request->SetPostData(new PostData(body));
+  if (!body.empty()) request->KeepPostData(new PostData(body));
   std::string scheme, host;
   try {
     const Poco::URI uri(url);

@@ -20,6 +20,7 @@
 #include "framework/FrameworkLog.h"
 #include "include/cef_client.h"
 #include "net/IoCall.h"
+#include "net/LoadRequests.h"
 #include "net/LoopbackProxy.h"
 #include "net/PostData.h"
 #include "net/RequestTag.h"
@@ -50,7 +51,8 @@ bool IsHopHeader(const std::string& name) {
   static const char* const kNames[] = {"Connection", "Proxy-Connection", "Keep-Alive",
                                        "Proxy-Authenticate", "Proxy-Authorization", "TE",
                                        "Trailer", "Transfer-Encoding", "Upgrade",
-                                       kRequestTagHeader, kNetworkErrorHeader};
+                                       kRequestTagHeader, kNetworkErrorHeader,
+                                       kLoadRequestHeader};
   for (const char* known : kNames) {
     if (strcasecmp(name.c_str(), known) == 0) return true;
   }
@@ -199,16 +201,22 @@ class HandlerBody : public BodySource {
 class Exchange {
  public:
   Exchange(LoopbackProxy* proxy, HTTPServerRequest& in, HTTPServerResponse& out,
-           const Poco::URI& uri, const RequestTag* tag)
+           const Poco::URI& uri, const RequestTag* tag, const LoadOverride* load)
       : proxy_(proxy), in_(in), out_(out), uri_(uri), url_(uri.toString()) {
     CefRequest::HeaderMap headers;
-    for (const auto& header : in) {
-      if (!IsHopHeader(header.first)) headers.emplace(header.first, header.second);
+    for (const auto& header : in) headers.emplace(header.first, header.second);
+    if (load) headers = LoadRequests::Merge(headers, *load);
+    for (auto it = headers.begin(); it != headers.end();) {
+      it = IsHopHeader(it->first.ToString()) ? headers.erase(it) : std::next(it);
     }
-    request_ = new ResourceRequest(url_, in.getMethod(), headers, TT_LINK);
+    request_ = new ResourceRequest(url_, load ? load->method : in.getMethod(), headers, TT_LINK);
     response_ = new ResourceResponse();
     if (tag) FindBrowser(*tag);
-    if (handler_) KeepBody();
+    if (load) {
+      UseLoadedBody(*load);
+    } else if (handler_) {
+      KeepBody();
+    }
   }
 
   void Run() {
@@ -244,8 +252,17 @@ class Exchange {
     std::string bytes;
     Poco::StreamCopier::copyToString(in_.stream(), bytes);
     body_kept_ = true;
-    request_->SetPostData(new PostData(bytes));
+    request_->KeepPostData(new PostData(bytes));
     kept_body_ = std::move(bytes);
+  }
+
+  // The program's own request stands in for the engine's bodiless GET.
+  void UseLoadedBody(const LoadOverride& load) {
+    if (!load.has_body) return;
+    body_kept_ = true;
+    body_loaded_ = true;
+    request_->KeepPostData(new PostData(load.body));
+    kept_body_ = load.body;
   }
 
   bool BeforeLoad() {
@@ -334,8 +351,12 @@ class Exchange {
     }
     request.setHost(uri_.getHost(), uri_.getPort());
     const bool has_body = in_.hasContentLength() || in_.getChunkedTransferEncoding();
-    if (in_.hasContentLength()) request.setContentLength64(in_.getContentLength64());
-    if (in_.getChunkedTransferEncoding()) request.setChunkedTransferEncoding(true);
+    if (body_loaded_) {
+      request.setContentLength64(static_cast<Poco::Int64>(kept_body_.size()));
+    } else {
+      if (in_.hasContentLength()) request.setContentLength64(in_.getContentLength64());
+      if (in_.getChunkedTransferEncoding()) request.setChunkedTransferEncoding(true);
+    }
     Poco::Net::HTTPResponse answer;
     try {
       std::ostream& sent = session->sendRequest(request);
@@ -543,6 +564,7 @@ class Exchange {
   CefRefPtr<CefFrame> frame_;
   CefRefPtr<CefRequestHandler> handler_;
   bool body_kept_ = false;
+  bool body_loaded_ = false;
   std::string kept_body_;
   int64 content_length_ = -1;
   bool encoded_ = false;
@@ -579,7 +601,8 @@ bool SplitAuthority(const std::string& authority, std::string* host, int* port) 
 std::string RequestHead(HTTPServerRequest& in, const std::string& target) {
   std::string head = in.getMethod() + " " + target + " " + in.getVersion() + "\r\n";
   for (const auto& header : in) {
-    if (SameName(header.first, kRequestTagHeader) || SameName(header.first, "Proxy-Connection") ||
+    if (SameName(header.first, kRequestTagHeader) || SameName(header.first, kLoadRequestHeader) ||
+        SameName(header.first, "Proxy-Connection") ||
         SameName(header.first, "Proxy-Authorization")) {
       continue;
     }
@@ -687,7 +710,12 @@ void ProxyExchange::handleRequest(HTTPServerRequest& in, HTTPServerResponse& out
     PassUpgrade(proxy_, in, out, uri);
     return;
   }
-  Exchange(proxy_, in, out, uri, tagged ? &tag : nullptr).Run();
+  // Only a tagged request of the browser that made the load takes it.
+  LoadOverride load;
+  const bool loaded = tagged && in.has(kLoadRequestHeader) &&
+                      LoadRequests::Get().Take(in.get(kLoadRequestHeader), tag.browser_id, &load);
+  in.erase(kLoadRequestHeader);
+  Exchange(proxy_, in, out, uri, tagged ? &tag : nullptr, loaded ? &load : nullptr).Run();
 }
 
 }  // namespace cef_webkit

@@ -80,7 +80,7 @@ CefRefPtr<CefPostData> ResourceRequest::GetPostData() {
   return post_data_;
 }
 
-void ResourceRequest::SetPostData(CefRefPtr<CefPostData> post_data) {
+void ResourceRequest::KeepPostData(CefRefPtr<CefPostData> post_data) {
   std::lock_guard<std::mutex> guard(lock_);
   post_data_ = post_data;
 }

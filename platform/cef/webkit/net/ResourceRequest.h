@@ -25,7 +25,8 @@ class ResourceRequest : public CefRequest {
   void SetHeaderMap(const HeaderMap& headers) override;
   uint64 GetIdentifier() override { return identifier_; }
   CefRefPtr<CefPostData> GetPostData() override;
-  void SetPostData(CefRefPtr<CefPostData> post_data);
+  // The body as the engine sent it; the client cannot replace it.
+  void KeepPostData(CefRefPtr<CefPostData> post_data);
 
   void SetReadOnly(bool read_only);
   std::string url();

@@ -134,6 +134,10 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   void ExecuteJavaScriptIn(int64 frame_id, const std::string& code, const std::string& url,
                            int line);
   void LoadUrlIn(int64 frame_id, const std::string& url);
+  // The main frame loads `request` with its method, headers and body
+  // through the proxy (WebBrowserLoadRequest.cc); other frames and other
+  // schemes get only its address.
+  void LoadRequestIn(int64 frame_id, CefRefPtr<CefRequest> request);
   int64 focused_frame_id();
 
   // UI thread.

@@ -43,6 +43,11 @@ void WebFrame::LoadURL(const CefString& url) {
   if (CefRefPtr<WebBrowser> owner = browser()) owner->LoadUrlIn(id_, url.ToString());
 }
 
+void WebFrame::LoadRequest(CefRefPtr<CefRequest> request) {
+  CefRefPtr<WebBrowser> owner = browser();
+  if (owner && request) owner->LoadRequestIn(id_, request);
+}
+
 void WebFrame::GetSource(CefRefPtr<CefStringVisitor> visitor) {
   CefRefPtr<WebBrowser> owner = browser();
   if (owner && visitor) owner->GetSourceIn(id_, visitor);

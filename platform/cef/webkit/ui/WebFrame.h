@@ -30,6 +30,7 @@ class WebFrame : public CefFrame, private cef_framework::LiveObject {
   void ExecuteJavaScript(const CefString& code, const CefString& script_url,
                          int start_line) override;
   void LoadURL(const CefString& url) override;
+  void LoadRequest(CefRefPtr<CefRequest> request) override;
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
   void GetText(CefRefPtr<CefStringVisitor> visitor) override;
   void LoadString(const CefString& string_val, const CefString& url) override;

@@ -2,57 +2,28 @@
 // thread; every client call is posted back to the UI thread.
 #include <atomic>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "Poco/Net/HTTPClientSession.h"
+#include "Poco/Net/HTTPSClientSession.h"
 #include "Poco/Net/HTTPRequest.h"
 #include "Poco/Net/HTTPResponse.h"
 #include "Poco/Net/NetException.h"
 #include "Poco/URI.h"
 #include "include/cef_urlrequest.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "wrapper/services/UrlRequestTls.h"
 
 namespace {
 
 const int kMaxRedirects = 20;
 const int kTimeoutSeconds = 30;
 const size_t kChunkSize = 64 * 1024;
-
-class WritableRequest : public CefRequest {
- public:
-  bool IsReadOnly() override { return false; }
-  CefString GetURL() override { return Locked(url_); }
-  CefString GetMethod() override { return Locked(method_); }
-  TransitionType GetTransitionType() override { return TT_EXPLICIT; }
-  void SetURL(const CefString& url) override { Store(url_, url.ToString()); }
-  void SetMethod(const CefString& method) override { Store(method_, method.ToString()); }
-  void GetHeaderMap(HeaderMap& headers) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    headers = headers_;
-  }
-  void SetHeaderMap(const HeaderMap& headers) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    headers_ = headers;
-  }
-
- private:
-  std::string Locked(const std::string& field) {
-    std::lock_guard<std::mutex> hold(lock_);
-    return field;
-  }
-  void Store(std::string& field, const std::string& value) {
-    std::lock_guard<std::mutex> hold(lock_);
-    field = value;
-  }
-
-  std::mutex lock_;
-  std::string url_;
-  std::string method_ = "GET";
-  HeaderMap headers_;
-  IMPLEMENT_REFCOUNTING(WritableRequest);
-};
 
 // What the worker found, handed to the UI thread in one piece per event.
 struct Outcome {
@@ -78,13 +49,10 @@ class UrlRequest : public CefURLRequest {
     Finish(UR_CANCELED, ERR_ABORTED);
     {
       std::lock_guard<std::mutex> hold(session_lock_);
-      // Shutting the socket down wakes the worker's read; the worker
-      // closes it.
-      if (session_) {
-        try {
-          session_->socket().shutdown();
-        } catch (const Poco::Exception&) {
-        }
+      // Shutting the descriptor down wakes the worker's read; the worker
+      // closes it. A TLS session is not touched from this thread.
+      if (session_ && session_->socket().impl()->initialized()) {
+        ::shutdown(session_->socket().impl()->sockfd(), SHUT_RDWR);
       }
     }
     CefPostTask(TID_UI, base::Bind(&UrlRequest::Complete, CefRefPtr<UrlRequest>(this)));
@@ -133,6 +101,8 @@ class UrlRequest : public CefURLRequest {
     Outcome outcome;
     try {
       outcome = Fetch();
+    } catch (const Poco::Net::SSLException& error) {
+      outcome.error = url_request_tls::ErrorOf(error);
     } catch (const Poco::Net::HostNotFoundException&) {
       outcome.error = ERR_NAME_NOT_RESOLVED;
     } catch (const Poco::Net::NoAddressFoundException&) {
@@ -186,7 +156,8 @@ class UrlRequest : public CefURLRequest {
     CefRequest::HeaderMap headers;
     request_->GetHeaderMap(headers);
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-      if (uri.getScheme() != "http") {
+      const bool secure = uri.getScheme() == "https";
+      if (uri.getScheme() != "http" && !secure) {
         outcome.error = uri.getHost().empty() && uri.getScheme().empty() ? ERR_INVALID_URL
                                                                          : ERR_UNKNOWN_URL_SCHEME;
         return outcome;
@@ -195,8 +166,13 @@ class UrlRequest : public CefURLRequest {
         outcome.error = ERR_INVALID_URL;
         return outcome;
       }
-      Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
+      std::unique_ptr<Poco::Net::HTTPClientSession> session_owner(
+          secure ? new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(),
+                                                     url_request_tls::ClientContext())
+                 : new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
+      Poco::Net::HTTPClientSession& session = *session_owner;
       session.setTimeout(Poco::Timespan(kTimeoutSeconds, 0));
+      url_request_tls::BeginHandshake();
       SessionScope scope(this, &session);
       if (!scope.live()) {
         outcome.error = ERR_ABORTED;
@@ -246,8 +222,6 @@ class UrlRequest : public CefURLRequest {
 };
 
 }  // namespace
-
-CefRefPtr<CefRequest> CefRequest::Create() { return new WritableRequest(); }
 
 CefRefPtr<CefURLRequest> CefURLRequest::Create(CefRefPtr<CefRequest> request,
                                                CefRefPtr<CefURLRequestClient> client,
