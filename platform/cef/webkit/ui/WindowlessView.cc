@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/FrameworkLog.h"
+#include "ui/WindowlessTouch.h"
 
 namespace cef_webkit {
 
@@ -97,7 +98,8 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
       handler_(std::move(handler)),
       damage_(cairo_region_create()),
       popup_(browser.get(), &WindowlessView::HandlerOf, this),
-      ime_([this](int x, int y, int width, int height) { ReportCaret(x, y, width, height); }) {
+      ime_([this](int x, int y, int width, int height) { ReportCaret(x, y, width, height); }),
+      cursor_(browser.get(), GTK_WIDGET(web_view), &WindowlessView::HandlerOf, this) {
   // The host's compositions reach the page through the engine's own
   // input-method interface.
   webkit_web_view_set_input_method_context(web_view_, ime_.context());
@@ -365,5 +367,24 @@ void WindowlessView::Wheel(const CefMouseEvent& mouse, int delta_x, int delta_y)
 }
 
 void WindowlessView::CommitText(const std::string& text) { ime_.Commit(text); }
+
+// ---- Touch ----
+
+void WindowlessView::Touch(const CefTouchEvent& touch) {
+  if (gtk_widget_get_window(GTK_WIDGET(web_view_)) == nullptr) return;
+  const GdkEventType type = GdkTypeForTouch(touch.type);
+  // The first finger down also moves the pointer, as on a touch screen.
+  if (type == GDK_TOUCH_BEGIN && !emulating_) {
+    emulating_ = true;
+    emulating_touch_ = touch.id;
+  }
+  const bool emulating = emulating_ && touch.id == emulating_touch_;
+  GdkEvent* event = NewEvent(type);
+  FillTouchEvent(touch, scale_, GdkStateForFlags(touch.modifiers), emulating, &event->touch);
+  gdk_event_set_device(event, Pointer());
+  gtk_widget_event(GTK_WIDGET(web_view_), event);
+  gdk_event_free(event);
+  if (emulating && (type == GDK_TOUCH_END || type == GDK_TOUCH_CANCEL)) emulating_ = false;
+}
 
 }  // namespace cef_webkit
