@@ -112,8 +112,21 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
 void WindowlessView::SetFrameRate(int frame_rate) {
   if (frame_rate < 1) frame_rate = kDefaultFrameRate;
   frame_rate_ = std::min(frame_rate, kMaxFrameRate);
+  next_frame_ = g_get_monotonic_time();
+  ScheduleFrame();
+}
+
+void WindowlessView::ScheduleFrame() {
   if (timer_ != 0) g_source_remove(timer_);
-  timer_ = g_timeout_add(static_cast<guint>(1000 / frame_rate_), &WindowlessView::OnFrame, this);
+  // Frames keep to their own clock: the time a frame takes, or the
+  // timer's millisecond steps, do not add up into a lower rate.
+  const gint64 period = G_USEC_PER_SEC / frame_rate_;
+  const gint64 now = g_get_monotonic_time();
+  next_frame_ += period;
+  // More than a frame behind (a busy loop): frames are skipped, not rushed.
+  if (next_frame_ + period < now) next_frame_ = now;
+  const gint64 wait = next_frame_ > now ? (next_frame_ - now) / 1000 : 0;
+  timer_ = g_timeout_add(static_cast<guint>(wait), &WindowlessView::OnFrame, this);
 }
 
 WindowlessView::~WindowlessView() {
@@ -208,8 +221,12 @@ gboolean WindowlessView::OnDamage(GtkWidget*, GdkEventExpose* event, gpointer se
 }
 
 gboolean WindowlessView::OnFrame(gpointer self) {
-  static_cast<WindowlessView*>(self)->Paint();
-  return G_SOURCE_CONTINUE;
+  auto* view = static_cast<WindowlessView*>(self);
+  // The next frame is set first: the paint may end this view.
+  view->timer_ = 0;
+  view->ScheduleFrame();
+  view->Paint();
+  return G_SOURCE_REMOVE;
 }
 
 void WindowlessView::Paint() {

@@ -56,6 +56,7 @@ class WindowlessView {
 
  private:
   static gboolean OnFrame(gpointer self);
+  void ScheduleFrame();
   static gboolean OnDamage(GtkWidget* widget, GdkEventExpose* event, gpointer self);
   static gboolean OnShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent* event,
                                    GdkRectangle* rectangle, gpointer self);
@@ -73,6 +74,7 @@ class WindowlessView {
   GtkWidget* overlay_;
   std::function<CefRefPtr<CefRenderHandler>()> handler_;
   guint timer_ = 0;
+  gint64 next_frame_ = 0;  // monotonic microseconds
   int frame_rate_ = 0;
   int width_ = 0;
   int height_ = 0;
