@@ -1,6 +1,6 @@
-// Events handed to the application's sendEvent and to views. Mouse, key and
-// scroll events carry what AppKit's do; the platform's input (the control
-// socket's user events) fills them.
+// Events handed to the application's sendEvent and to views. Mouse, key,
+// scroll and touch events carry what AppKit's do; the platform's input (the
+// control socket's user events) fills them.
 #pragma once
 
 #include <cstdint>
