@@ -13,7 +13,6 @@
 #include "BrowserWindowOsrMac.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
-#include "MainContext.h"
 #include "OsrAXNodeObject.h"
 #include "OsrAccessibilityHelper.h"
 #include "OsrRenderer.h"
@@ -75,6 +74,8 @@ bool IsKeyEventType(NSEventType type) {
 }  // namespace
 
 BrowserOpenGLView::~BrowserOpenGLView() {
+  // The monitor's handler reaches this view.
+  if (endWheelMonitor_) NSEvent::removeMonitor(endWheelMonitor_);
   NSNotificationCenter::defaultCenter()->removeObserver_name_object(
       this, NSWindowDidChangeBackingPropertiesNotification, nil);
   if (text_input_context_osr_mac_) {
@@ -368,10 +369,7 @@ void BrowserOpenGLView::keyDown(NSEvent* event) {
     getKeyEvent_forEvent(&keyEvent, event);
     text_input_client_->HandleKeyEventAfterTextInputClient(keyEvent);
   }
-  if (client::MainContext::Get() && client::MainContext::Get()->TouchEventsEnabled() &&
-      event->type() == NSEventTypeFlagsChanged && event->keyCode() == 57) {
-    setAcceptsTouchEvents((event->modifierFlags() & NSEventModifierFlagCapsLock) != 0);
-  }
+  toggleTouchEmulation(event);
 }
 
 void BrowserOpenGLView::keyUp(NSEvent* event) {
@@ -381,10 +379,7 @@ void BrowserOpenGLView::keyUp(NSEvent* event) {
   getKeyEvent_forEvent(&keyEvent, event);
   keyEvent.type = KEYEVENT_KEYUP;
   browser->GetHost()->SendKeyEvent(keyEvent);
-  if (client::MainContext::Get() && client::MainContext::Get()->TouchEventsEnabled() &&
-      event->type() == NSEventTypeFlagsChanged && event->keyCode() == 57) {
-    setAcceptsTouchEvents((event->modifierFlags() & NSEventModifierFlagCapsLock) != 0);
-  }
+  toggleTouchEmulation(event);
 }
 
 void BrowserOpenGLView::flagsChanged(NSEvent* event) {
@@ -393,19 +388,6 @@ void BrowserOpenGLView::flagsChanged(NSEvent* event) {
   } else {
     keyDown(event);
   }
-}
-
-// ---- Scroll ----
-
-void BrowserOpenGLView::scrollWheel(NSEvent* event) { sendScrollWheelEvet(event); }
-
-void BrowserOpenGLView::sendScrollWheelEvet(NSEvent* event) {
-  CefRefPtr<CefBrowser> browser = getBrowser();
-  if (!browser) return;
-  CefMouseEvent mouseEvent;
-  getMouseEvent_forEvent(&mouseEvent, event);
-  browser->GetHost()->SendMouseWheelEvent(mouseEvent, static_cast<int>(event->ScrollDeltaX()),
-                                          static_cast<int>(event->ScrollDeltaY()));
 }
 
 // ---- Focus ----

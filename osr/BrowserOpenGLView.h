@@ -8,6 +8,7 @@
 
 #include "AppKit/NSAccessibility.h"
 #include "AppKit/NSOpenGLView.h"
+#include "AppKit/NSTouch.h"
 #include "include/cef_browser.h"
 #include "include/cef_drag_data.h"
 #include "include/cef_values.h"
@@ -70,8 +71,23 @@ class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProt
   void keyDown(NSEvent* event) override;
   void keyUp(NSEvent* event) override;
   void flagsChanged(NSEvent* event) override;
+
+  // Touch and scroll gestures (BrowserOpenGLViewGestures.cc).
+  void touchesBeganWithEvent(NSEvent* event) override;
+  void touchesMovedWithEvent(NSEvent* event) override;
+  void touchesEndedWithEvent(NSEvent* event) override;
+  void touchesCancelledWithEvent(NSEvent* event) override;
+  void sendTouchEvent_touchPhase(NSEvent* event, NSTouchPhase phase);
+  static cef_touch_event_type_t getTouchPhase(NSTouchPhase phase);
+  // One touch as the browser gets it; needs the view's geometry only.
+  void getTouchEvent_forTouch_modifiers(CefTouchEvent* touchEvent, NSTouch* touch,
+                                        NSTouchPhase phase, int modifiers) const;
+  // Caps Lock switches touch events on and off, when the program allows them.
+  void toggleTouchEmulation(NSEvent* event);
   void scrollWheel(NSEvent* event) override;
+  NSEvent* shortCircuitScrollWheelEvent(NSEvent* event);
   void sendScrollWheelEvet(NSEvent* event);
+  bool hasScrollWheelMonitor() const { return endWheelMonitor_ != nil; }
 
   // Focus.
   BOOL acceptsFirstResponder() const override;
@@ -118,4 +134,6 @@ class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProt
   NSTextInputContext* text_input_context_osr_mac_ = nullptr;
   CefTextInputClientOSRMac* text_input_client_ = nullptr;
   client::OsrAccessibilityHelper* accessibility_helper_ = nullptr;
+  // The scroll gesture's monitor, between its began and ended phases.
+  id endWheelMonitor_ = nil;
 };

@@ -71,8 +71,42 @@ void OsrRenderer::Initialize() {
   initialized_ = true;
 }
 
+void OsrRenderer::AddDamage(const CefRect& rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  if (damage_.IsEmpty()) {
+    damage_ = rect;
+    return;
+  }
+  const int left = std::min(damage_.x, rect.x);
+  const int top = std::min(damage_.y, rect.y);
+  const int right = std::max(damage_.x + damage_.width, rect.x + rect.width);
+  const int bottom = std::max(damage_.y + damage_.height, rect.y + rect.height);
+  damage_ = CefRect(left, top, right - left, bottom - top);
+}
+
+bool OsrRenderer::CanRedrawDamageOnly() const {
+  if (redraw_all_ || damage_.IsEmpty() || spin_x_ != 0 || spin_y_ != 0 ||
+      settings_.show_update_rect) {
+    return false;
+  }
+  // A double-buffered drawable's back buffer holds no earlier frame.
+  GLboolean double_buffered = GL_TRUE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+  return double_buffered == GL_FALSE;
+}
+
 void OsrRenderer::Render() {
   if (view_width_ == 0 || view_height_ == 0) return;
+  // Outside the changed area the frame already shows what would be drawn:
+  // the same gradient under the same texels.
+  const bool damage_only = CanRedrawDamageOnly();
+  if (damage_only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(damage_.x, view_height_ - damage_.y - damage_.height, damage_.width,
+              damage_.height);
+  }
+  damage_ = CefRect();
+  redraw_all_ = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -80,17 +114,9 @@ void OsrRenderer::Render() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
 
-  // Red along the bottom, blue along the top.
-  glPushAttrib(kAllAttributes);
-  glBegin(GL_QUADS);
-  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-  glVertex2f(-1.0f, -1.0f);
-  glVertex2f(1.0f, -1.0f);
-  glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glVertex2f(-1.0f, 1.0f);
-  glEnd();
-  glPopAttrib();
+  // Red along the bottom, blue along the top; an opaque page that is not
+  // turned covers it whole, so it is drawn only where it shows.
+  if (IsTransparent() || spin_x_ != 0 || spin_y_ != 0) DrawBackground();
 
   if (spin_x_ != 0) glRotatef(-spin_x_, 1.0f, 0.0f, 0.0f);
   if (spin_y_ != 0) glRotatef(-spin_y_, 0.0f, 1.0f, 0.0f);
@@ -107,6 +133,20 @@ void OsrRenderer::Render() {
   if (IsTransparent()) glDisable(GL_BLEND);
 
   if (settings_.show_update_rect && !update_rect_.IsEmpty()) DrawUpdateRect();
+  if (damage_only) glDisable(GL_SCISSOR_TEST);
+}
+
+void OsrRenderer::DrawBackground() const {
+  glPushAttrib(kAllAttributes);
+  glBegin(GL_QUADS);
+  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glPopAttrib();
 }
 
 void OsrRenderer::DrawUpdateRect() const {
@@ -152,16 +192,19 @@ CefRect OsrRenderer::GetPopupRectInWebView(const CefRect& original_rect) const {
 void OsrRenderer::ClearPopupRects() {
   popup_rect_ = CefRect();
   original_popup_rect_ = CefRect();
+  redraw_all_ = true;
 }
 
 void OsrRenderer::SetSpin(float spinX, float spinY) {
   spin_x_ = spinX;
   spin_y_ = spinY;
+  redraw_all_ = true;
 }
 
 void OsrRenderer::IncrementSpin(float spinDX, float spinDY) {
   spin_x_ -= spinDX;
   spin_y_ -= spinDY;
+  redraw_all_ = true;
 }
 
 void OsrRenderer::OnPaint(CefRefPtr<CefBrowser> /*browser*/,
@@ -193,6 +236,7 @@ void OsrRenderer::UploadPage(const std::vector<CefRect>& dirtyRects, const void*
                      (dirtyRects.size() == 1 &&
                       dirtyRects[0] == CefRect(0, 0, view_width_, view_height_));
   if (whole) {
+    redraw_all_ = true;
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, view_width_, view_height_, 0, GL_BGRA,
@@ -209,6 +253,7 @@ void OsrRenderer::UploadPage(const std::vector<CefRect>& dirtyRects, const void*
     glPixelStorei(GL_UNPACK_SKIP_ROWS, rect.y);
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, buffer);
+    AddDamage(rect);
   }
 }
 
@@ -226,6 +271,7 @@ void OsrRenderer::UploadPopup(const void* buffer, int width, int height) {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, skip_pixels);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, skip_rows);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, buffer);
+  AddDamage(CefRect(x, y, w, h));
 }
 
 }  // namespace client

@@ -44,7 +44,13 @@ class OsrRenderer {
   void UploadPage(const std::vector<CefRect>& dirtyRects, const void* buffer, int width,
                   int height);
   void UploadPopup(const void* buffer, int width, int height);
+  void DrawBackground() const;
   void DrawUpdateRect() const;
+  // Adds an uploaded area to what the next Render draws again.
+  void AddDamage(const CefRect& rect);
+  // True when the next Render may draw the changed area only: the drawable
+  // keeps its last frame and nothing outside that area looks different.
+  bool CanRedrawDamageOnly() const;
 
   const OsrRendererSettings settings_;
   bool initialized_;
@@ -56,6 +62,10 @@ class OsrRenderer {
   float spin_x_;
   float spin_y_;
   CefRect update_rect_;
+  // What changed since the last Render, in page pixels; everything when
+  // redraw_all_ is set.
+  CefRect damage_;
+  bool redraw_all_ = true;
 };
 
 }  // namespace client

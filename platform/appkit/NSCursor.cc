@@ -1,6 +1,8 @@
 #include "AppKit/NSCursor.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -27,6 +29,20 @@ NSCursor* NSCursor::IBeamCursor() {
 
 NSCursor* NSCursor::pointingHandCursor() {
   static NSCursor* cursor = Shared("pointing_hand");
+  return cursor;
+}
+
+NSCursor* NSCursor::crosshairCursor() {
+  static NSCursor* cursor = Shared("crosshair");
+  return cursor;
+}
+
+NSCursor* NSCursor::SharedCursorWithShape(const std::string& shape) {
+  static std::mutex lock;
+  static std::map<std::string, NSCursor*> cursors;
+  std::lock_guard<std::mutex> guard(lock);
+  NSCursor*& cursor = cursors[shape];
+  if (cursor == nullptr) cursor = Shared(shape.c_str());
   return cursor;
 }
 

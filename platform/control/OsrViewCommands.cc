@@ -3,11 +3,15 @@
 // the view last presented.
 //
 //   {"cmd":"osr_view","id":N}: "frame" [x, y, w, h] of the view, "drawable"
-//     [w, h] in pixels, "flushes", "scale" (the window's backing factor)
+//     [w, h] in pixels, "flushes", "scale" (the window's backing factor),
+//     "cursor" (the shape of the current cursor: "arrow", "pointing_hand",
+//     "ibeam" ...), "touch" (whether the view accepts touch events)
 //   {"cmd":"osr_scale","id":N,"factor":F}: the window's backing scale factor
 //   {"cmd":"osr_mouse","id":N,"x":X,"y":Y,"action":A,"button":B,"modifiers":M}:
 //     X, Y in the view's points from its top left; A is "click" (down and
-//     up), "down", "up", "move", "exit" or "scroll" (with "dx", "dy");
+//     up), "down", "up", "move", "exit" or "scroll" (with "dx", "dy" and
+//     optionally the gesture's "phase": "began", "changed", "ended" or
+//     "cancelled"; the application's local monitors see it first);
 //     B is "left" (default), "right" or "middle"; M the modifier bits
 //   {"cmd":"osr_type","id":N,"text":T}: each character of T pressed and
 //     released ("\n" is the Return key)
@@ -18,6 +22,7 @@
 
 #include <string>
 
+#include "AppKit/NSCursor.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSOpenGLContext.h"
 #include "AppKit/NSOpenGLView.h"
@@ -73,6 +78,26 @@ NSEvent* MouseEvent(NSOpenGLView* view, NSEventType type, const Json::Value& req
   event->SetModifierFlags(static_cast<NSEventModifierFlags>(request["modifiers"].asUInt64()));
   event->SetClickCount(request.isMember("clicks") ? request["clicks"].asInt() : 1);
   return event;
+}
+
+// A scroll gesture's phase by name; "" is none (a plain wheel).
+bool SetScrollPhase(NSEvent* event, const std::string& name, std::string* error) {
+  static const struct {
+    const char* name;
+    NSEventPhase phase;
+  } kPhases[] = {{"", NSEventPhaseNone},
+                 {"began", NSEventPhaseBegan},
+                 {"changed", NSEventPhaseChanged},
+                 {"ended", NSEventPhaseEnded},
+                 {"cancelled", NSEventPhaseCancelled}};
+  for (const auto& entry : kPhases) {
+    if (name == entry.name) {
+      event->SetPhase(entry.phase);
+      return true;
+    }
+  }
+  *error = "unknown scroll phase \"" + name + "\"";
+  return false;
 }
 
 struct ButtonEvents {
@@ -132,7 +157,11 @@ void Mouse(const Json::Value& request, ControlReply reply) {
   } else if (action == "scroll") {
     NSEvent* event = MouseEvent(view, NSEventTypeScrollWheel, request);
     event->SetScrollDeltas(request["dx"].asInt64(), request["dy"].asInt64());
-    view->scrollWheel(event);
+    if (!SetScrollPhase(event, request.get("phase", "").asString(), &error)) {
+      done = false;
+    } else if ((event = RunLocalEventMonitors(event)) != nullptr) {
+      view->scrollWheel(event);
+    }
   } else {
     error = "unknown mouse action \"" + action + "\"";
     done = false;
@@ -153,12 +182,12 @@ NSEvent* KeyEvent(NSEventType type, uint16_t code, const std::u16string& charact
 
 // A key goes to the view after AppKit asked it for its input context.
 void SendKey(NSOpenGLView* view, NSEvent* event) {
+  view->inputContext();
   if (event->type() == NSEventTypeFlagsChanged) {
     view->flagsChanged(event);
   } else if (event->type() == NSEventTypeKeyUp) {
     view->keyUp(event);
   } else {
-    view->inputContext();
     view->keyDown(event);
   }
 }
@@ -225,6 +254,8 @@ void Describe(const Json::Value& request, ControlReply reply) {
   fields["drawable"].append(context->DrawableHeight());
   fields["flushes"] = static_cast<Json::UInt64>(context->Flushes());
   fields["scale"] = window->backingScaleFactor();
+  fields["cursor"] = NSCursor::currentCursor()->Shape();
+  fields["touch"] = view->acceptsTouchEvents() ? true : false;
   reply.Ok(fields);
 }
 

@@ -94,6 +94,73 @@ TEST_F(OsrRendererTest, PageRowZeroShowsAtTheTopAndOnlyDirtyAreasAreUploaded) {
   EXPECT_EQ(kGreen, Shown(505, 505));
 }
 
+// The drawable keeps its frames, so a changed area alone is drawn again:
+// the frame is the same as a whole redraw, and nothing outside is touched.
+TEST_F(OsrRendererTest, ChangedAreaAloneIsDrawnAgainOnADrawableThatKeepsItsFrame) {
+  OsrRenderer renderer{OsrRendererSettings()};
+  Page page(800, 600, kRed);
+  Paint(renderer, page, {CefRect(0, 0, 800, 600)});
+  page.Fill(CefRect(10, 10, 20, 20), kBlue);
+  page.Fill(CefRect(700, 550, 30, 30), kGreen);
+  Paint(renderer, page, {CefRect(10, 10, 20, 20), CefRect(700, 550, 30, 30)});
+  Shown(0, 0);
+  int width = 0, height = 0;
+  const std::vector<uint8_t> partial = context_->LastFrame(&width, &height);
+  // A spin, even back to none, redraws everything.
+  renderer.SetSpin(0, 0);
+  renderer.Render();
+  Shown(0, 0);
+  EXPECT_TRUE(partial == context_->LastFrame(&width, &height));
+
+  // Something else drawn outside the next changed area stays.
+  float clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(600, 100, 50, 50);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  page.Fill(CefRect(400, 300, 10, 10), kBlue);
+  Paint(renderer, page, {CefRect(400, 300, 10, 10)});
+  EXPECT_EQ(kBlue, Shown(405, 305));
+  EXPECT_EQ(kRed, Shown(411, 305));
+  EXPECT_EQ(kGreen, Shown(610, 460));
+  // A whole-page paint draws it all again.
+  Paint(renderer, page, {CefRect(0, 0, 800, 600)});
+  EXPECT_EQ(kRed, Shown(610, 460));
+  EXPECT_EQ(kBlue, Shown(405, 305));
+}
+
+// The gradient shows through a transparent page and around a turned one.
+TEST_F(OsrRendererTest, BackgroundGradientShowsWhereThePageLetsItThrough) {
+  const auto reddish = [](uint32_t c) { return ((c >> 16) & 0xFF) > 200 && (c & 0xFF) < 55; };
+  const auto bluish = [](uint32_t c) { return (c & 0xFF) > 200 && ((c >> 16) & 0xFF) < 55; };
+  {
+    OsrRendererSettings settings;
+    settings.background_color = 0x00FFFFFF;
+    OsrRenderer renderer(settings);
+    Page clear(800, 600, 0x00000000);
+    Paint(renderer, clear, {CefRect(0, 0, 800, 600)});
+    EXPECT_TRUE(reddish(Shown(400, 598))) << std::hex << Shown(400, 598);
+    EXPECT_TRUE(bluish(Shown(400, 1))) << std::hex << Shown(400, 1);
+    renderer.Cleanup();
+  }
+  OsrRenderer renderer{OsrRendererSettings()};
+  Page page(800, 600, kGreen);
+  Paint(renderer, page, {CefRect(0, 0, 800, 600)});
+  EXPECT_EQ(kGreen, Shown(2, 598));
+  // Turned half away about the vertical axis, the page leaves the sides.
+  renderer.SetSpin(0, 60);
+  renderer.Render();
+  EXPECT_TRUE(reddish(Shown(2, 598))) << std::hex << Shown(2, 598);
+  EXPECT_TRUE(bluish(Shown(2, 1))) << std::hex << Shown(2, 1);
+  EXPECT_EQ(kGreen, Shown(400, 300));
+  renderer.SetSpin(0, 0);
+  renderer.Render();
+  EXPECT_EQ(kGreen, Shown(2, 598));
+}
+
 TEST_F(OsrRendererTest, PopupIsClampedIntoThePage) {
   OsrRenderer renderer{OsrRendererSettings()};
   Page page(800, 600, kRed);

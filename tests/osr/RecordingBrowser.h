@@ -15,6 +15,10 @@ struct HostCall {
   CefRange range;
   std::vector<CefCompositionUnderline> underlines;
   bool flag = false;
+  CefTouchEvent touch;
+  CefMouseEvent mouse;
+  int delta_x = 0;
+  int delta_y = 0;
 };
 
 class RecordingBrowser : public CefBrowser, public CefBrowserHost {
@@ -90,7 +94,26 @@ class RecordingBrowser : public CefBrowser, public CefBrowserHost {
     call.flag = keep;
     calls.push_back(call);
   }
-  void ImeCancelComposition() override { calls.push_back(HostCall{"cancel", {}, {}, {}, {}, false}); }
+  void ImeCancelComposition() override {
+    HostCall call;
+    call.name = "cancel";
+    calls.push_back(call);
+  }
+
+  void SendTouchEvent(const CefTouchEvent& event) override {
+    HostCall call;
+    call.name = "touch";
+    call.touch = event;
+    calls.push_back(call);
+  }
+  void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) override {
+    HostCall call;
+    call.name = "wheel";
+    call.mouse = event;
+    call.delta_x = delta_x;
+    call.delta_y = delta_y;
+    calls.push_back(call);
+  }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 // part of the platform API.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ namespace platform {
 // Any thread. Posts `event` (retained until delivered) to the main loop,
 // where NSApp->sendEvent receives it; dropped when there is no NSApp.
 void PostApplicationEvent(NSEvent* event);
+
+// Main thread. What the application does with an event before it dispatches
+// it: the local monitors of its type see it in the order they were added.
+// The event to dispatch, or nil when a monitor dropped it.
+NSEvent* RunLocalEventMonitors(NSEvent* event);
+// Main thread. The local monitors installed now.
+size_t LocalEventMonitorCount();
 
 // Main thread. Releases NSApp so a test can create another shared
 // application. The quit signals stay routed: without NSApp one still ends

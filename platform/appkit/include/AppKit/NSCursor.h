@@ -10,6 +10,7 @@ class NSCursor : public NSObject {
   static NSCursor* arrowCursor();
   static NSCursor* IBeamCursor();
   static NSCursor* pointingHandCursor();
+  static NSCursor* crosshairCursor();
   static NSCursor* currentCursor();
   static void hide();
   static void unhide();
@@ -19,6 +20,9 @@ class NSCursor : public NSObject {
   explicit NSCursor(std::string shape) : shape_(std::move(shape)) {}
   const std::string& Shape() const { return shape_; }
   static bool IsHidden();
+  // A cursor of a shape AppKit has no method for (the browser's "wait",
+  // "help"), made once and kept for the process, so it can be made current.
+  static NSCursor* SharedCursorWithShape(const std::string& shape);
 
  private:
   std::string shape_;

@@ -1,12 +1,17 @@
-// Events handed to the application's sendEvent and to views. Mouse, key and
-// scroll events carry what AppKit's do; the platform's input (the control
-// socket's user events) fills them.
+// Events handed to the application's sendEvent and to views. Mouse, key,
+// scroll and touch events carry what AppKit's do; the platform's input (the
+// control socket's user events) fills them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "AppKit/NSMenuItem.h"
+#include "AppKit/NSTouch.h"
+#include "CoreGraphics/CGEvent.h"
 #include "Foundation/NSGeometry.h"
 #include "Foundation/NSObject.h"
 
@@ -28,7 +33,17 @@ enum NSEventType : NSUInteger {
   NSEventTypeOtherMouseDown = 25,
   NSEventTypeOtherMouseUp = 26,
   NSEventTypeOtherMouseDragged = 27,
+  NSEventTypeGesture = 29,
 };
+
+typedef unsigned long long NSEventMask;
+enum : NSEventMask {
+  NSEventMaskScrollWheel = 1ULL << NSEventTypeScrollWheel,
+  NSEventMaskGesture = 1ULL << NSEventTypeGesture,
+};
+
+class NSArray;
+class NSView;
 
 // Shift, Control, Option and Command come with the menu items' key
 // equivalents.
@@ -42,6 +57,7 @@ typedef NSUInteger NSEventPhase;
 enum : NSEventPhase {
   NSEventPhaseNone = 0,
   NSEventPhaseBegan = 1,
+  NSEventPhaseChanged = 4,
   NSEventPhaseEnded = 8,
   NSEventPhaseCancelled = 16,
 };
@@ -63,9 +79,19 @@ class NSEvent : public NSObject {
   const std::u16string& charactersIgnoringModifiers() const { return unmodified_; }
   NSInteger clickCount() const { return click_count_; }
   NSEventPhase phase() const { return phase_; }
-  // Point deltas of a scroll event (the platform event's axis fields).
-  int64_t ScrollDeltaX() const { return delta_x_; }
-  int64_t ScrollDeltaY() const { return delta_y_; }
+  // The platform event: this event's integer fields.
+  CGEventRef CGEvent() const { return this; }
+  int64_t IntegerValueField(CGEventField field) const;
+  // The touches of a touch event in `phase` (a mask of phases) on `view`,
+  // autoreleased; empty for another view.
+  NSArray* touchesMatchingPhase_inView(NSTouchPhase phase, NSView* view) const;
+
+  // Local monitors see the application's events of `mask` before they are
+  // dispatched; the handler returns the event to dispatch, or nil to drop
+  // it. The monitor is retained until removeMonitor.
+  static id addLocalMonitorForEventsMatchingMask_handler(NSEventMask mask,
+                                                         std::function<NSEvent*(NSEvent*)> handler);
+  static void removeMonitor(id monitor);
 
   // Filled by the platform's input.
   void SetModifierFlags(NSEventModifierFlags flags) { modifier_flags_ = flags; }
@@ -77,10 +103,15 @@ class NSEvent : public NSObject {
   }
   void SetClickCount(NSInteger count) { click_count_ = count; }
   void SetPhase(NSEventPhase phase) { phase_ = phase; }
+  // A scroll's point deltas: x is axis 2, y axis 1.
   void SetScrollDeltas(int64_t dx, int64_t dy) {
-    delta_x_ = dx;
-    delta_y_ = dy;
+    fields_[kCGScrollWheelEventPointDeltaAxis2] = dx;
+    fields_[kCGScrollWheelEventPointDeltaAxis1] = dy;
   }
+  void SetIntegerValueField(CGEventField field, int64_t value) { fields_[field] = value; }
+  // Retains the touches; they are on `view`.
+  void SetTouches(const std::vector<NSTouch*>& touches, NSView* view);
+  ~NSEvent() override;
 
  private:
   NSEventType type_;
@@ -91,6 +122,7 @@ class NSEvent : public NSObject {
   std::u16string unmodified_;
   NSInteger click_count_ = 0;
   NSEventPhase phase_ = NSEventPhaseNone;
-  int64_t delta_x_ = 0;
-  int64_t delta_y_ = 0;
+  std::map<uint32_t, int64_t> fields_;
+  std::vector<NSTouch*> touches_;  // retained
+  NSView* touch_view_ = nullptr;
 };

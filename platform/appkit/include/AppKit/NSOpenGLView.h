@@ -60,6 +60,11 @@ class NSOpenGLView : public NSView {
   virtual void keyUp(NSEvent* event) { (void)event; }
   virtual void flagsChanged(NSEvent* event) { (void)event; }
   virtual void scrollWheel(NSEvent* event) { (void)event; }
+  // Touches reach a view only while it accepts touch events.
+  virtual void touchesBeganWithEvent(NSEvent* event) { (void)event; }
+  virtual void touchesMovedWithEvent(NSEvent* event) { (void)event; }
+  virtual void touchesEndedWithEvent(NSEvent* event) { (void)event; }
+  virtual void touchesCancelledWithEvent(NSEvent* event) { (void)event; }
 
   // Every OpenGL view of `window`'s views (test hooks and the control socket).
   static std::vector<NSOpenGLView*> InWindow(NSWindow* window);

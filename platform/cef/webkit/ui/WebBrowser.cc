@@ -1158,6 +1158,10 @@ void WebBrowser::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int
   WithWindowless([=](WindowlessView* view) { view->Wheel(event, deltaX, deltaY); });
 }
 
+void WebBrowser::SendTouchEvent(const CefTouchEvent& event) {
+  WithWindowless([event](WindowlessView* view) { view->Touch(event); });
+}
+
 void WebBrowser::SendFocusEvent(bool setFocus) {
   WithWindowless([setFocus](WindowlessView* view) { view->Focus(setFocus); });
 }

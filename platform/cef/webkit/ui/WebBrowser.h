@@ -95,6 +95,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
                            bool mouseUp, int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
+  void SendTouchEvent(const CefTouchEvent& event) override;
   void SendFocusEvent(bool setFocus) override;
   void ImeCommitText(const CefString& text, const CefRange& replacement_range,
                      int relative_cursor_pos) override;

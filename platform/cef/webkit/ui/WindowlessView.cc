@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/FrameworkLog.h"
+#include "ui/WindowlessTouch.h"
 
 namespace cef_webkit {
 
@@ -97,7 +98,8 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
       handler_(std::move(handler)),
       damage_(cairo_region_create()),
       popup_(browser.get(), &WindowlessView::HandlerOf, this),
-      ime_([this](int x, int y, int width, int height) { ReportCaret(x, y, width, height); }) {
+      ime_([this](int x, int y, int width, int height) { ReportCaret(x, y, width, height); }),
+      cursor_(browser.get(), GTK_WIDGET(web_view), &WindowlessView::HandlerOf, this) {
   // The host's compositions reach the page through the engine's own
   // input-method interface.
   webkit_web_view_set_input_method_context(web_view_, ime_.context());
@@ -110,8 +112,21 @@ WindowlessView::WindowlessView(CefRefPtr<CefBrowser> browser, WebKitWebView* web
 void WindowlessView::SetFrameRate(int frame_rate) {
   if (frame_rate < 1) frame_rate = kDefaultFrameRate;
   frame_rate_ = std::min(frame_rate, kMaxFrameRate);
+  next_frame_ = g_get_monotonic_time();
+  ScheduleFrame();
+}
+
+void WindowlessView::ScheduleFrame() {
   if (timer_ != 0) g_source_remove(timer_);
-  timer_ = g_timeout_add(static_cast<guint>(1000 / frame_rate_), &WindowlessView::OnFrame, this);
+  // Frames keep to their own clock: the time a frame takes, or the
+  // timer's millisecond steps, do not add up into a lower rate.
+  const gint64 period = G_USEC_PER_SEC / frame_rate_;
+  const gint64 now = g_get_monotonic_time();
+  next_frame_ += period;
+  // More than a frame behind (a busy loop): frames are skipped, not rushed.
+  if (next_frame_ + period < now) next_frame_ = now;
+  const gint64 wait = next_frame_ > now ? (next_frame_ - now) / 1000 : 0;
+  timer_ = g_timeout_add(static_cast<guint>(wait), &WindowlessView::OnFrame, this);
 }
 
 WindowlessView::~WindowlessView() {
@@ -206,8 +221,12 @@ gboolean WindowlessView::OnDamage(GtkWidget*, GdkEventExpose* event, gpointer se
 }
 
 gboolean WindowlessView::OnFrame(gpointer self) {
-  static_cast<WindowlessView*>(self)->Paint();
-  return G_SOURCE_CONTINUE;
+  auto* view = static_cast<WindowlessView*>(self);
+  // The next frame is set first: the paint may end this view.
+  view->timer_ = 0;
+  view->ScheduleFrame();
+  view->Paint();
+  return G_SOURCE_REMOVE;
 }
 
 void WindowlessView::Paint() {
@@ -365,5 +384,24 @@ void WindowlessView::Wheel(const CefMouseEvent& mouse, int delta_x, int delta_y)
 }
 
 void WindowlessView::CommitText(const std::string& text) { ime_.Commit(text); }
+
+// ---- Touch ----
+
+void WindowlessView::Touch(const CefTouchEvent& touch) {
+  if (gtk_widget_get_window(GTK_WIDGET(web_view_)) == nullptr) return;
+  const GdkEventType type = GdkTypeForTouch(touch.type);
+  // The first finger down also moves the pointer, as on a touch screen.
+  if (type == GDK_TOUCH_BEGIN && !emulating_) {
+    emulating_ = true;
+    emulating_touch_ = touch.id;
+  }
+  const bool emulating = emulating_ && touch.id == emulating_touch_;
+  GdkEvent* event = NewEvent(type);
+  FillTouchEvent(touch, scale_, GdkStateForFlags(touch.modifiers), emulating, &event->touch);
+  gdk_event_set_device(event, Pointer());
+  gtk_widget_event(GTK_WIDGET(web_view_), event);
+  gdk_event_free(event);
+  if (emulating && (type == GDK_TOUCH_END || type == GDK_TOUCH_CANCEL)) emulating_ = false;
+}
 
 }  // namespace cef_webkit

@@ -14,6 +14,7 @@
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
+#include "ui/WindowlessCursor.h"
 #include "ui/WindowlessInputMethod.h"
 #include "ui/WindowlessPopup.h"
 
@@ -39,6 +40,8 @@ class WindowlessView {
                   int click_count);
   void MouseMove(const CefMouseEvent& event, bool leave);
   void Wheel(const CefMouseEvent& event, int delta_x, int delta_y);
+  // A touch reaches the web view as the touch screen's own events would.
+  void Touch(const CefTouchEvent& event);
   void CommitText(const std::string& text);
   void SetComposition(const std::string& text, unsigned cursor);
   void FinishComposition();
@@ -53,6 +56,7 @@ class WindowlessView {
 
  private:
   static gboolean OnFrame(gpointer self);
+  void ScheduleFrame();
   static gboolean OnDamage(GtkWidget* widget, GdkEventExpose* event, gpointer self);
   static gboolean OnShowOptionMenu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent* event,
                                    GdkRectangle* rectangle, gpointer self);
@@ -70,6 +74,7 @@ class WindowlessView {
   GtkWidget* overlay_;
   std::function<CefRefPtr<CefRenderHandler>()> handler_;
   guint timer_ = 0;
+  gint64 next_frame_ = 0;  // monotonic microseconds
   int frame_rate_ = 0;
   int width_ = 0;
   int height_ = 0;
@@ -80,6 +85,10 @@ class WindowlessView {
   std::vector<unsigned char> pixels_;
   WindowlessPopup popup_;
   WindowlessInputMethod ime_;
+  WindowlessCursor cursor_;
+  // The finger that drives the engine's pointer emulation.
+  bool emulating_ = false;
+  int emulating_touch_ = 0;
 };
 
 // The GDK key value of a framework key event: named keys by their native key
