@@ -2,7 +2,11 @@
 // mutex, convert, fit, draw into the 2D context), beside libyuv's
 // conversion and scaling alone, with the allocations each frame makes.
 // "vs_libyuv" is the frame path's time over libyuv's, both timed in turn
-// within the same iterations.
+// within the same iterations. Two of the path's steps that libyuv alone does
+// not take are shown on the same scale: "zero_fill" (making the zeroed image)
+// and "opaque_pass" (setting alpha after a scaling, timed on libyuv's own
+// output). What vs_libyuv has beyond 1 + zero_fill + opaque_pass is the
+// rest of the path against the same conversion and scaling.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <malloc.h>
@@ -144,11 +148,23 @@ class LibyuvReference {
     return Microseconds(start, Clock::now());
   }
 
+  // Microseconds of the alpha pass the frame path makes after a scaling
+  // (none at 1:1), on the output Run just left.
+  double OpaquePass() {
+    if (from_.w == to_.w && from_.h == to_.h) return 0;
+    if (opaque_row_.size() < size_t(to_.w)) opaque_row_.assign(size_t(to_.w), 255);
+    const Clock::time_point start = Clock::now();
+    libyuv::ARGBCopyYToAlpha(opaque_row_.data(), 0, out_.data(), to_.w * 4, to_.w, to_.h);
+    benchmark::DoNotOptimize(out_.data());
+    return Microseconds(start, Clock::now());
+  }
+
  private:
   Size frame_;
   frame_producer::I420Frame i420_;
   std::vector<uint8_t> argb_;
   std::vector<uint8_t> out_;
+  std::vector<uint8_t> opaque_row_;
   Size from_{0, 0};
   Size to_{0, 0};
 };
@@ -168,6 +184,8 @@ void PluginFrame(benchmark::State& state) {
   uint64_t allocations = 0;
   double plugin_us = 0;
   double libyuv_us = 0;
+  double zero_fill_us = 0;
+  double opaque_us = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     const bool counted = frames > 2;  // after the sizes have settled
@@ -184,8 +202,10 @@ void PluginFrame(benchmark::State& state) {
     frame_conversion::ConvertI420(source, shared_frame::kHeaderSize, shared_frame::kRegionSize,
                                   false, &display);
     pthread_mutex_unlock(region.mutex());
+    const Clock::time_point zero_start = Clock::now();
     pp::ImageData image(pp::InstanceHandle(1), PP_IMAGEDATAFORMAT_BGRA_PREMUL,
                         pp::Size(view.w, view.h), true);
+    zero_fill_us += Microseconds(zero_start, Clock::now());
     uint8_t* pixels = static_cast<uint8_t*>(image.data());
     if (clip)
       frame_conversion::ScaleToFitWithClip(pixels, view.w, view.h, display.data, display.width,
@@ -203,9 +223,15 @@ void PluginFrame(benchmark::State& state) {
     // Beside each frame, so that both see the same load on the machine.
     state.PauseTiming();
     libyuv_us += reference.Run();
+    opaque_us += reference.OpaquePass();
     state.ResumeTiming();
   }
-  state.counters["vs_libyuv"] = benchmark::Counter(libyuv_us > 0 ? plugin_us / libyuv_us : 0);
+  const auto share = [libyuv_us](double us) {
+    return benchmark::Counter(libyuv_us > 0 ? us / libyuv_us : 0);
+  };
+  state.counters["vs_libyuv"] = share(plugin_us);
+  state.counters["zero_fill"] = share(zero_fill_us);
+  state.counters["opaque_pass"] = share(opaque_us);
   const uint64_t counted_frames = frames > 3 ? frames - 3 : 1;
   state.counters["allocs_per_frame"] =
       benchmark::Counter(double(allocations) / double(counted_frames));
