@@ -82,6 +82,19 @@ class NSEvent : public NSObject {
     delta_y_ = dy;
   }
 
+  // Drags (NSDraggingEvents.cc): a made mouse event, and the keyboard's
+  // modifier state now (AppKit's class method modifierFlags), which tests
+  // may fix with SetCurrentModifierFlags.
+  static NSEvent* mouseEventWithType_location_modifierFlags_timestamp_windowNumber_context_eventNumber_clickCount_pressure(
+      NSEventType type, NSPoint location, NSEventModifierFlags flags, NSTimeInterval timestamp,
+      NSInteger window_number, id context, NSInteger event_number, NSInteger click_count,
+      float pressure);
+  static NSEventModifierFlags currentModifierFlags();
+  static void SetCurrentModifierFlags(const NSEventModifierFlags* flags);
+  NSTimeInterval timestamp() const { return timestamp_; }
+  NSInteger windowNumber() const { return window_number_; }
+  float pressure() const { return pressure_; }
+
  private:
   NSEventType type_;
   NSEventModifierFlags modifier_flags_ = 0;
@@ -93,4 +106,7 @@ class NSEvent : public NSObject {
   NSEventPhase phase_ = NSEventPhaseNone;
   int64_t delta_x_ = 0;
   int64_t delta_y_ = 0;
+  NSTimeInterval timestamp_ = 0;
+  NSInteger window_number_ = 0;
+  float pressure_ = 0;
 };

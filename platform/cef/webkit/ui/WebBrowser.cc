@@ -258,6 +258,7 @@ void WebBrowser::DropWebView() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_set_data(G_OBJECT(web_view_), kBrowserKey, nullptr);
+  windowless_drag_.reset();
   windowless_.reset();
   if (view_ != nullptr) {
     view_->Detach();
@@ -1100,13 +1101,14 @@ void WebBrowser::StartWindowless(const CefBrowserSettings& settings) {
   if (!window_info_.windowless_rendering_enabled || offscreen_ == nullptr) return;
   // By id, so the painter keeps no browser alive.
   const int id = id_;
-  windowless_.reset(new WindowlessView(
-      this, web_view_, offscreen_, overlay_, settings.windowless_frame_rate,
-      [id]() -> CefRefPtr<CefRenderHandler> {
-        CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(id);
-        CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
-        return client ? client->GetRenderHandler() : nullptr;
-      }));
+  auto handler = [id]() -> CefRefPtr<CefRenderHandler> {
+    CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(id);
+    CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
+    return client ? client->GetRenderHandler() : nullptr;
+  };
+  windowless_.reset(new WindowlessView(this, web_view_, offscreen_, overlay_,
+                                       settings.windowless_frame_rate, handler));
+  windowless_drag_.reset(new WindowlessDrag(this, web_view_, handler));
 }
 
 void WebBrowser::WithWindowless(std::function<void(WindowlessView*)> work) {
