@@ -9,7 +9,7 @@
 //     "move": that drag moves to X, Y; "leave": it leaves the view;
 //     "drop": it is let go at X, Y (without "enter" first, the whole drag);
 //     "out": the left button goes down at X, Y, the pointer moves to
-//       "to_x", "to_y" (default 20 points further right and down) and the
+//       "to_x", "to_y" (default 60 points further right and down) and the
 //       button comes up; a drag the page starts ends at "destination":
 //       {"kind":"reader"|"folder"|"nowhere","path":P,"operation":O}
 //       (default a reader, which reads every type offered).
@@ -36,7 +36,8 @@ namespace platform {
 namespace {
 
 const char kIncomingPasteboard[] = "platform.incoming-drag";
-constexpr double kOutDistance = 20;
+// Beyond the engine's threshold for dragging a link.
+constexpr double kOutDistance = 60;
 constexpr int kOutSteps = 5;
 
 struct NamedOperation {

@@ -17,9 +17,18 @@ const char kHandler[] = "windowlessDrag";
 
 // Both directions' page side. The page's own scripts live in another world
 // and can neither call these nor post to the handler.
-const char kPageScript[] = R"JS((function() {
+const char kPageScript[] = R"JS(window.windowlessDrop || (function() {
   'use strict';
   let source = null;
+  // The button's release that ends a drag is no click, as on the platform.
+  let swallowClick = false;
+  window.addEventListener('mousedown', () => { swallowClick = false; }, true);
+  window.addEventListener('click', (event) => {
+    if (!swallowClick) return;
+    swallowClick = false;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
   const post = (message) =>
       window.webkit.messageHandlers.windowlessDrag.postMessage(JSON.stringify(message));
   const elementOf = (node) => node instanceof Element ? node : (node ? node.parentElement : null);
@@ -64,11 +73,11 @@ const char kPageScript[] = R"JS((function() {
     }
     // The host runs the drag; the engine's own cannot leave this window.
     event.preventDefault();
-    source = event.target;
+    source = {target: event.target, transfer};
+    swallowClick = true;
     post(message);
   }, false);
   const effectNames = ['none', 'copy', 'link', 'move'];
-  const operationOf = (name) => ({copy: 1, link: 2, move: 16})[name] || 0;
   const allowedEffect = (mask) => {
     const names = [mask & 1 ? 'copy' : '', mask & 2 ? 'link' : '', mask & 16 ? 'move' : ''];
     const key = names.filter((n) => n).join('+');
@@ -98,12 +107,11 @@ const char kPageScript[] = R"JS((function() {
       fire('dragenter', element, x, y);
       drag.over = element;
     }
-    drag.transfer.dropEffect = 'none';
+    // The engine keeps a made transfer's dropEffect at none, so a page that
+    // takes the drag gets the first operation allowed.
     const taken = fire('dragover', element, x, y);
-    const wanted = operationOf(drag.transfer.dropEffect) & drag.mask;
-    drag.taken = taken;
-    if (taken) return wanted || firstAllowed(drag.mask);
-    return isEditable(element) && drag.data.text ? firstAllowed(drag.mask & 1 ? 1 : drag.mask) : 0;
+    if (taken) return firstAllowed(drag.mask);
+    return isEditable(element) && drag.data.text ? firstAllowed(drag.mask) : 0;
   };
   const insert = (element, text) => {
     element.focus();
@@ -125,7 +133,7 @@ const char kPageScript[] = R"JS((function() {
       if (data.url) transfer.setData('text/uri-list', data.url);
       for (const file of data.files) transfer.items.add(new File([bytesOf(file.contents)], file.name));
       transfer.effectAllowed = allowedEffect(mask);
-      drag = {transfer, data, mask, over: null, taken: false};
+      drag = {transfer, data, mask, over: null};
       return move(x, y);
     },
     over(x, y, mask) {
@@ -149,10 +157,12 @@ const char kPageScript[] = R"JS((function() {
     },
     ended(x, y, operation) {
       if (!source) return 0;
-      const transfer = new DataTransfer();
+      // Only the drag's own transfer takes a drop effect.
+      const transfer = source.transfer;
       transfer.dropEffect = effectNames[[0, 1, 2, 16].indexOf(operation)] || 'none';
-      source.dispatchEvent(new DragEvent('dragend', {bubbles: true, composed: true,
-                                                      clientX: x, clientY: y, dataTransfer: transfer}));
+      source.target.dispatchEvent(new DragEvent('dragend', {bubbles: true, composed: true,
+                                                             clientX: x, clientY: y,
+                                                             dataTransfer: transfer}));
       source = null;
       return 0;
     },
@@ -251,10 +261,25 @@ WindowlessDrag::WindowlessDrag(CefRefPtr<CefBrowser> browser, WebKitWebView* web
   const std::string signal = std::string("script-message-received::") + kHandler;
   message_handler_ = g_signal_connect(manager_, signal.c_str(), G_CALLBACK(OnMessage), this);
   webkit_user_content_manager_register_script_message_handler_in_world(manager_, kHandler, kWorld);
+  // A document whose load began before the script was added gets it too.
+  load_handler_ = g_signal_connect(web_view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  Install();
+}
+
+void WindowlessDrag::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
+    static_cast<WindowlessDrag*>(self)->Install();
+}
+
+// The script installs itself once per document.
+void WindowlessDrag::Install() {
+  webkit_web_view_evaluate_javascript(web_view_, kPageScript, -1, kWorld, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 WindowlessDrag::~WindowlessDrag() {
   *self_ = nullptr;
+  g_signal_handler_disconnect(web_view_, load_handler_);
   g_signal_handler_disconnect(manager_, message_handler_);
   webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kHandler, kWorld);
   g_object_unref(manager_);

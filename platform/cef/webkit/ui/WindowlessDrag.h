@@ -53,6 +53,8 @@ class WindowlessDrag {
   static void OnMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                         gpointer self);
   static void OnTargetAnswer(GObject* view, GAsyncResult* result, gpointer data);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  void Install();
   void StartFromPage(const Json::Value& message);
   void Run(const std::string& script, bool answers_cursor);
   void UpdateCursor(uint32_t operation);
@@ -63,6 +65,7 @@ class WindowlessDrag {
   WebKitUserContentManager* manager_;
   std::function<CefRefPtr<CefRenderHandler>()> handler_;
   gulong message_handler_ = 0;
+  gulong load_handler_ = 0;
   // Answers of scripts still running hold this, not the object.
   std::shared_ptr<WindowlessDrag*> self_;
   bool source_active_ = false;
