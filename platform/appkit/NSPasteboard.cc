@@ -103,10 +103,13 @@ NSPasteboard::Item* NSPasteboard::Find(const std::string& type) {
 
 void NSPasteboard::Store(const std::string& type, NSData* data, id property_list) {
   Item* item = Find(type);
-  if (item->data) item->data->release();
-  if (item->property_list) item->property_list->release();
+  // Retained before the old values go: they may be the same objects.
+  NSData* old_data = item->data;
+  id old_list = item->property_list;
   item->data = data ? static_cast<NSData*>(data->retain()) : nullptr;
   item->property_list = property_list ? property_list->retain() : nullptr;
+  if (old_data) old_data->release();
+  if (old_list) old_list->release();
   Journal("write", type);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,12 @@ a, input, div { position: absolute; margin: 0; padding: 0; }
 #lesson { left: 20px; top: 20px; width: 200px; height: 30px; display: block; font-size: 20px; }
 #field { left: 20px; top: 100px; width: 200px; height: 30px; border: 1px solid #000; }
 #zone { left: 300px; top: 100px; width: 200px; height: 100px; background: #ccc; }
+#pic { position: absolute; left: 20px; top: 250px; width: 80px; height: 80px; }
 </style></head><body>
 <a id="lesson" href="/lessons/7?part=2" title="Lesson seven">Lesson seven</a>
 <input id="field">
 <div id="zone"></div>
+<img id="pic" src="data:image/png;base64,%PNG%">
 <script>
 window.seen = [];
 window.clicks = 0;
@@ -49,10 +52,16 @@ zone.addEventListener('drop', async (event) => {
 </body></html>
 )";
 
+// One white pixel.
+const char kPng[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
 class OsrDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(site_.path() + "/drag.html") << kPage;
+    std::string page = kPage;
+    page.replace(page.find("%PNG%"), 5, kPng);
+    std::ofstream(site_.path() + "/drag.html") << page;
     room_.reset(new rzt_test::DemoRoomProcess(site_.path()));
     port_ = room_->WaitForPort();
     ASSERT_GT(port_, 0) << room_->Output();
@@ -104,6 +113,18 @@ class OsrDragTest : public ::testing::Test {
     return Json::Value();
   }
 
+  // The files the last drag session that ended at a folder gave it.
+  Json::Value LastSessionFiles() {
+    Json::Value request;
+    request["cmd"] = "journal";
+    const Json::Value answer = window_->Ask(request);
+    Json::Value files;
+    for (const Json::Value& entry : answer["entries"]) {
+      if (entry["kind"] == "drag_session") files = entry["files"];
+    }
+    return files;
+  }
+
   TempDir site_;
   TempDir home_;
   int port_ = 0;
@@ -137,6 +158,32 @@ TEST_F(OsrDragTest, ALinkDraggedNowhereLeavesThePasteboardAloneAndEndsWithNone) 
       << window_->Eval("window.ended || ''");
   const Json::Value url = DragPasteboardType("public.url");
   EXPECT_FALSE(url.isMember("string")) << url;
+}
+
+TEST_F(OsrDragTest, AnImageDroppedOnAFolderBecomesANewFileThere) {
+  TempDir folder;
+  Json::Value to_folder;
+  to_folder["destination"]["kind"] = "folder";
+  to_folder["destination"]["path"] = folder.path();
+  ASSERT_TRUE(Drag("out", 60, 290, to_folder)["ok"].asBool());
+  const std::string written = folder.path() + "/image.png";
+  ASSERT_TRUE(WaitFor([&] { return LastSessionFiles().size() == 1; }, std::chrono::seconds(10)))
+      << window_->Output();
+  EXPECT_EQ(written, LastSessionFiles()[0].asString());
+  std::ifstream in(written, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string("\x89PNG", 4), bytes.substr(0, 4));
+  // A second drop never replaces the file the first one made.
+  std::ofstream(written, std::ios::trunc) << "kept";
+  // Later than a double click would be, which starts no drag.
+  usleep(800 * 1000);
+  ASSERT_TRUE(Drag("out", 60, 290, to_folder)["ok"].asBool());
+  ASSERT_TRUE(WaitFor([&] { return LastSessionFiles().isArray() && LastSessionFiles().empty(); },
+                      std::chrono::seconds(10)));
+  std::ifstream again(written);
+  std::string kept;
+  again >> kept;
+  EXPECT_EQ("kept", kept);
 }
 
 TEST_F(OsrDragTest, TextDroppedOntoAnInputLandsThere) {

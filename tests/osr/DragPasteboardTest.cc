@@ -61,6 +61,10 @@ TEST_F(PasteboardTest, TheOldStringTypeIsTheNewOneAndUndeclaredTypesTakeNothing)
   EXPECT_TRUE(pasteboard_->setString_forType(platform::MakeString("text"), NSPasteboardTypeString));
   EXPECT_EQ("text", pasteboard_->stringForType(NSStringPboardType)->stdString());
   EXPECT_FALSE(pasteboard_->setString_forType(platform::MakeString("x"), NSURLPboardType));
+  // Writing back what was read keeps it.
+  NSData* held = pasteboard_->dataForType(NSStringPboardType);
+  EXPECT_TRUE(pasteboard_->setData_forType(held, NSStringPboardType));
+  EXPECT_EQ("text", pasteboard_->stringForType(NSStringPboardType)->stdString());
   EXPECT_EQ(nullptr, pasteboard_->stringForType(NSURLPboardType));
 }
 

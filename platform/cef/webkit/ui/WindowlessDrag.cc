@@ -33,6 +33,9 @@ const char kPageScript[] = R"JS(window.windowlessDrop || (function() {
       window.webkit.messageHandlers.windowlessDrag.postMessage(JSON.stringify(message));
   const elementOf = (node) => node instanceof Element ? node : (node ? node.parentElement : null);
   const fileName = (url) => {
+    // A data: image has no name of its own: it is named by its type.
+    const data = /^data:image\/([a-z0-9.+-]+)[;,]/i.exec(url || '');
+    if (data) return 'image.' + data[1].toLowerCase().replace(/\+.*$/, '');
     try {
       const path = new URL(url, document.baseURI).pathname;
       return decodeURIComponent(path.substring(path.lastIndexOf('/') + 1));
