@@ -30,6 +30,8 @@ const char* KindName(DragDestination::Kind kind) {
       return "folder";
     case DragDestination::Kind::kNowhere:
       return "nowhere";
+    case DragDestination::Kind::kOwnView:
+      return "own_view";
   }
   return "";
 }
@@ -135,18 +137,31 @@ void NSWindow::dragImage_at_offset_event_pasteboard_source_slideBack(
   const DragDestination destination = platform::NextDestination();
   const NSDragOperation mask = drag_source->draggingSession_sourceOperationMaskForDraggingContext(
       nullptr, NSDraggingContextOutsideApplication);
-  const NSDragOperation operation =
-      destination.kind == DragDestination::Kind::kNowhere
-          ? NSDragOperationNone
-          : platform::ChooseDragOperation(mask, destination.operation);
+  NSDragOperation operation = destination.kind == DragDestination::Kind::kNowhere
+                                  ? NSDragOperationNone
+                                  : platform::ChooseDragOperation(mask, destination.operation);
   Json::Value entry(Json::objectValue);
-  if (operation != NSDragOperationNone) entry = platform::Deliver(destination, pasteboard, drag_source);
+  NSPoint end = at;
+  auto* own_view = dynamic_cast<NSDraggingDestination*>(drag_source);
+  if (destination.kind == DragDestination::Kind::kOwnView) {
+    bool accepted = false;
+    const NSDragOperation answered =
+        own_view ? platform::DragOver(own_view, this, destination.location, mask, pasteboard, true,
+                                      &accepted)
+                 : NSDragOperationNone;
+    operation = accepted ? platform::ChooseDragOperation(answered & mask, destination.operation)
+                         : NSDragOperationNone;
+    end = destination.location;
+  } else if (operation != NSDragOperationNone) {
+    entry = platform::Deliver(destination, pasteboard, drag_source);
+  }
   entry["kind"] = "drag_session";
   entry["destination"] = platform::KindName(destination.kind);
   entry["mask"] = static_cast<Json::UInt64>(mask);
   entry["operation"] = static_cast<Json::UInt64>(operation);
   platform::PlatformJournal::Record(entry);
-  // The drop lands where the drag started: the stand-in moves no pointer.
-  const NSRect on_screen = convertRectToScreen(NSMakeRect(at.x, at.y, 0, 0));
+  // Elsewhere the drop lands where the drag started: the stand-in moves no
+  // pointer.
+  const NSRect on_screen = convertRectToScreen(NSMakeRect(end.x, end.y, 0, 0));
   drag_source->draggedImage_endedAt_operation(nullptr, on_screen.origin, operation);
 }

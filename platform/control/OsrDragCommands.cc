@@ -11,8 +11,9 @@
 //     "out": the left button goes down at X, Y, the pointer moves to
 //       "to_x", "to_y" (default 60 points further right and down) and the
 //       button comes up; a drag the page starts ends at "destination":
-//       {"kind":"reader"|"folder"|"nowhere","path":P,"operation":O}
-//       (default a reader, which reads every type offered).
+//       {"kind":"reader"|"folder"|"nowhere"|"view","path":P,"x":X,"y":Y,
+//       "operation":O} (default a reader, which reads every type offered;
+//       "view" drops it back onto the view at X, Y).
 //     Answers "operation", the view's answer, with "accepted" after a drop.
 //   {"cmd":"pasteboard","name":S}: the pasteboard S (default the drag
 //     pasteboard): "types" [{type, string | data (base64) | property_list,
@@ -58,6 +59,7 @@ const NamedKind kKinds[] = {
     {"reader", DragDestination::Kind::kReader},
     {"folder", DragDestination::Kind::kFolder},
     {"nowhere", DragDestination::Kind::kNowhere},
+    {"view", DragDestination::Kind::kOwnView},
 };
 
 // The drag from outside that is over a view now.
@@ -210,7 +212,7 @@ Json::Value Incoming(NSOpenGLView* view, NSWindow* window, const std::string& ac
   return fields;
 }
 
-bool QueueDestination(const Json::Value& request, std::string* error) {
+bool QueueDestination(NSOpenGLView* view, const Json::Value& request, std::string* error) {
   const Json::Value& wanted = request["destination"];
   DragDestination destination;
   if (wanted.isNull()) {
@@ -219,16 +221,17 @@ bool QueueDestination(const Json::Value& request, std::string* error) {
   }
   bool known = false;
   for (const NamedKind& entry : kKinds) {
-    if (wanted["kind"].asString() == entry.name) {
+    if (wanted.isObject() && wanted["kind"].asString() == entry.name) {
       destination.kind = entry.kind;
       known = true;
     }
   }
-  if (!wanted.isObject() || !known) {
-    *error = "\"destination\" needs a \"kind\": reader, folder or nowhere";
+  if (!known) {
+    *error = "\"destination\" needs a \"kind\": reader, folder, nowhere or view";
     return false;
   }
   destination.path = wanted["path"].asString();
+  destination.location = WindowPoint(view, wanted["x"].asDouble(), wanted["y"].asDouble());
   if (destination.kind == DragDestination::Kind::kFolder && destination.path.empty()) {
     *error = "a folder destination needs a \"path\"";
     return false;
@@ -274,7 +277,7 @@ void Drag(const Json::Value& request, ControlReply reply) {
   NSAutoreleasePool* pool = new NSAutoreleasePool;
   Json::Value fields(Json::objectValue);
   if (action == "out") {
-    if (QueueDestination(request, &error)) DragOut(view, request);
+    if (QueueDestination(view, request, &error)) DragOut(view, request);
   } else if (action == "enter" || action == "move" || action == "leave" || action == "drop") {
     Json::Value answer = Incoming(view, window, action, request, &error);
     if (answer.isObject()) {

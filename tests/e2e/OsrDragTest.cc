@@ -160,6 +160,23 @@ TEST_F(OsrDragTest, ALinkDraggedNowhereLeavesThePasteboardAloneAndEndsWithNone) 
   EXPECT_FALSE(url.isMember("string")) << url;
 }
 
+TEST_F(OsrDragTest, ALinkDraggedOntoTheInputOfItsOwnPageLeavesItsAddressThere) {
+  Json::Value onto_field;
+  onto_field["destination"]["kind"] = "view";
+  onto_field["destination"]["x"] = 100;
+  onto_field["destination"]["y"] = 115;
+  ASSERT_TRUE(Drag("out", 60, 35, onto_field)["ok"].asBool());
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return window_->Eval("document.getElementById('field').value") ==
+               Address("/lessons/7?part=2");
+      },
+      std::chrono::seconds(10)))
+      << window_->Eval("document.getElementById('field').value") << window_->Output();
+  EXPECT_TRUE(WaitFor([&] { return window_->Eval("window.ended || ''") == "copy"; },
+                      std::chrono::seconds(10)));
+}
+
 TEST_F(OsrDragTest, AnImageDroppedOnAFolderBecomesANewFileThere) {
   TempDir folder;
   Json::Value to_folder;

@@ -99,9 +99,12 @@ struct DragDestination {
     kFolder,
     // Nowhere that takes the drag: it ends with no operation.
     kNowhere,
+    // Back onto the source's own view, at `location` (window coordinates).
+    kOwnView,
   };
   Kind kind = Kind::kReader;
   std::string path;
+  NSPoint location = NSZeroPoint;
   // The operation the destination wants; 0 takes the first the source
   // allows of copy, link, generic, move, private, delete.
   NSDragOperation operation = NSDragOperationNone;

@@ -218,9 +218,12 @@ constexpr gsize kMaxDroppedFileBytes = 64 * 1024 * 1024;
 
 Json::Value DataForPage(CefRefPtr<CefDragData> data) {
   Json::Value page(Json::objectValue);
-  page["text"] = data ? data->GetFragmentText().ToString() : std::string();
+  const std::string url = data ? data->GetLinkURL().ToString() : std::string();
+  const std::string text = data ? data->GetFragmentText().ToString() : std::string();
+  // A link's text is its address, as the page would read it from a drag.
+  page["text"] = text.empty() ? url : text;
   page["html"] = data ? data->GetFragmentHtml().ToString() : std::string();
-  page["url"] = data ? data->GetLinkURL().ToString() : std::string();
+  page["url"] = url;
   page["files"] = Json::Value(Json::arrayValue);
   std::vector<CefString> paths;
   if (data) data->GetFilePaths(paths);
