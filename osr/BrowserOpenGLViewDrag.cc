@@ -96,19 +96,20 @@ std::string ExtensionOf(const std::string& file_name) {
 bool BrowserOpenGLView::startDragging_allowedOps_point(CefRefPtr<CefDragData> drag_data,
                                                        uint64_t allowed_ops, NSPoint point) {
   resetDragDrop();
+  NSWindow* view_window = window();
+  // Without a window no drag session would ever end this drag: the
+  // framework ends it at once instead.
+  if (!view_window) return false;
   current_allowed_ops_ = allowed_ops;
   current_drag_data_ = drag_data;
   fillPasteboard();
-  NSWindow* view_window = window();
   // No event is being dispatched when the framework asks, so no timestamp.
   NSEvent* event = NSEvent::
       mouseEventWithType_location_modifierFlags_timestamp_windowNumber_context_eventNumber_clickCount_pressure(
           NSEventTypeLeftMouseDragged, point, kDragEventFlags, 0,
-          view_window ? view_window->windowNumber() : 0, nil, 0, 1, 1.0f);
-  if (view_window) {
-    view_window->dragImage_at_offset_event_pasteboard_source_slideBack(
-        nullptr, point, NSMakeSize(0, 0), event, pasteboard_, this, YES);
-  }
+          view_window->windowNumber(), nil, 0, 1, 1.0f);
+  view_window->dragImage_at_offset_event_pasteboard_source_slideBack(
+      nullptr, point, NSMakeSize(0, 0), event, pasteboard_, this, YES);
   return true;
 }
 

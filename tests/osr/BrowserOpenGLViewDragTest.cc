@@ -507,6 +507,16 @@ TEST_F(ViewDragTest, ItsOwnDragComingBackCarriesNoFileContents) {
   EXPECT_FALSE(data->reset);
 }
 
+TEST_F(ViewDragTest, AViewOutsideAWindowRefusesTheDragAndKeepsNothing) {
+  view_->removeFromSuperview();
+  platform::QueueDragDestination(Reader(0));
+  EXPECT_FALSE(view_->startDragging_allowedOps_point(Data("http://tests/", "", ""), 1,
+                                                     NSMakePoint(1, 1)));
+  EXPECT_EQ(nullptr, view_->currentDragData());
+  EXPECT_EQ(0u, view_->currentAllowedOps());
+  EXPECT_TRUE(LastSession().isNull());
+}
+
 TEST_F(ViewDragTest, WithoutABrowserNothingIsSentAndNothingTaken) {
   view_->detach();
   NSPasteboard* pasteboard = NSPasteboard::pasteboardWithName(platform::MakeString("test.in"));

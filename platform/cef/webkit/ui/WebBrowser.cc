@@ -1101,14 +1101,14 @@ void WebBrowser::StartWindowless(const CefBrowserSettings& settings) {
   if (!window_info_.windowless_rendering_enabled || offscreen_ == nullptr) return;
   // By id, so the painter keeps no browser alive.
   const int id = id_;
-  auto handler = [id]() -> CefRefPtr<CefRenderHandler> {
-    CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(id);
-    CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
-    return client ? client->GetRenderHandler() : nullptr;
-  };
-  windowless_.reset(new WindowlessView(this, web_view_, offscreen_, overlay_,
-                                       settings.windowless_frame_rate, handler));
-  windowless_drag_.reset(new WindowlessDrag(this, web_view_, handler));
+  windowless_.reset(new WindowlessView(
+      this, web_view_, offscreen_, overlay_, settings.windowless_frame_rate,
+      [id]() -> CefRefPtr<CefRenderHandler> {
+        CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(id);
+        CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
+        return client ? client->GetRenderHandler() : nullptr;
+      }));
+  windowless_drag_.reset(new WindowlessDrag(this, web_view_));
 }
 
 void WebBrowser::WithWindowless(std::function<void(WindowlessView*)> work) {

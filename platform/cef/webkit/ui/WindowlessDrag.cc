@@ -1,9 +1,14 @@
 #include "ui/WindowlessDrag.h"
 
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "framework/FrameworkLog.h"
 #include "framework/services/DragDataImpl.h"
+#include "ui/BrowserList.h"
+#include "ui/WebBrowser.h"
 
 namespace cef_webkit {
 
@@ -228,17 +233,21 @@ Json::Value DataForPage(CefRefPtr<CefDragData> data) {
   std::vector<CefString> paths;
   if (data) data->GetFilePaths(paths);
   for (const CefString& path : paths) {
+    const std::string file_path = path.ToString();
+    GStatBuf info;
+    if (g_stat(file_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<gsize>(info.st_size) > kMaxDroppedFileBytes) {
+      continue;
+    }
     gchar* contents = nullptr;
     gsize length = 0;
-    if (!g_file_get_contents(path.ToString().c_str(), &contents, &length, nullptr)) continue;
-    if (length <= kMaxDroppedFileBytes) {
-      Json::Value file(Json::objectValue);
-      gchar* name = g_path_get_basename(path.ToString().c_str());
-      file["name"] = name;
-      g_free(name);
-      file["contents"] = Base64(std::string(contents, length));
-      page["files"].append(file);
-    }
+    if (!g_file_get_contents(file_path.c_str(), &contents, &length, nullptr)) continue;
+    Json::Value file(Json::objectValue);
+    gchar* name = g_path_get_basename(file_path.c_str());
+    file["name"] = name;
+    g_free(name);
+    file["contents"] = Base64(std::string(contents, length));
+    page["files"].append(file);
     g_free(contents);
   }
   return page;
@@ -251,12 +260,11 @@ struct Answer {
 
 }  // namespace
 
-WindowlessDrag::WindowlessDrag(CefRefPtr<CefBrowser> browser, WebKitWebView* web_view,
-                               std::function<CefRefPtr<CefRenderHandler>()> handler)
+WindowlessDrag::WindowlessDrag(CefRefPtr<CefBrowser> browser, WebKitWebView* web_view)
     : browser_(browser.get()),
       web_view_(web_view),
       manager_(webkit_web_view_get_user_content_manager(web_view)),
-      handler_(std::move(handler)),
+      browser_id_(browser->GetIdentifier()),
       self_(std::make_shared<WindowlessDrag*>(this)) {
   g_object_ref(manager_);
   WebKitUserScript* script = webkit_user_script_new_for_world(
@@ -331,7 +339,7 @@ void WindowlessDrag::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult
 
 void WindowlessDrag::StartFromPage(const Json::Value& message) {
   CefRefPtr<CefDragData> data = DataFromPage(message);
-  CefRefPtr<CefRenderHandler> handler = handler_();
+  CefRefPtr<CefRenderHandler> handler = Handler();
   const uint32_t allowed = OperationsForEffect(message["effect"].asString());
   const int x = message["x"].isNumeric() ? static_cast<int>(message["x"].asDouble()) : 0;
   const int y = message["y"].isNumeric() ? static_cast<int>(message["y"].asDouble()) : 0;
@@ -371,8 +379,14 @@ void WindowlessDrag::OnTargetAnswer(GObject* view, GAsyncResult* result, gpointe
   if (drag && answer->answers_cursor) drag->UpdateCursor(operation);
 }
 
+CefRefPtr<CefRenderHandler> WindowlessDrag::Handler() const {
+  CefRefPtr<WebBrowser> browser = BrowserList::Get().Find(browser_id_);
+  CefRefPtr<CefClient> client = browser ? browser->live_client() : nullptr;
+  return client ? client->GetRenderHandler() : nullptr;
+}
+
 void WindowlessDrag::UpdateCursor(uint32_t operation) {
-  CefRefPtr<CefRenderHandler> handler = handler_();
+  CefRefPtr<CefRenderHandler> handler = Handler();
   if (handler) {
     handler->UpdateDragCursor(CefRefPtr<CefBrowser>(browser_),
                               static_cast<CefRenderHandler::DragOperation>(operation));

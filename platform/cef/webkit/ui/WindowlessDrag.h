@@ -17,7 +17,6 @@
 #include <json/json.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,9 +28,7 @@ namespace cef_webkit {
 
 class WindowlessDrag {
  public:
-  // `handler` gives the client's render handler (null once the client went).
-  WindowlessDrag(CefRefPtr<CefBrowser> browser, WebKitWebView* web_view,
-                 std::function<CefRefPtr<CefRenderHandler>()> handler);
+  WindowlessDrag(CefRefPtr<CefBrowser> browser, WebKitWebView* web_view);
   ~WindowlessDrag();
   WindowlessDrag(const WindowlessDrag&) = delete;
   WindowlessDrag& operator=(const WindowlessDrag&) = delete;
@@ -58,12 +55,15 @@ class WindowlessDrag {
   void StartFromPage(const Json::Value& message);
   void Run(const std::string& script, bool answers_cursor);
   void UpdateCursor(uint32_t operation);
+  // The client's render handler; null once the client went.
+  CefRefPtr<CefRenderHandler> Handler() const;
 
   // Not kept alive: the browser owns this object.
   CefBrowser* browser_;
   WebKitWebView* web_view_;
   WebKitUserContentManager* manager_;
-  std::function<CefRefPtr<CefRenderHandler>()> handler_;
+  // By id, so no answer keeps the browser alive.
+  const int browser_id_;
   gulong message_handler_ = 0;
   gulong load_handler_ = 0;
   // Answers of scripts still running hold this, not the object.
