@@ -76,6 +76,7 @@ bool IsKeyEventType(NSEventType type) {
 BrowserOpenGLView::~BrowserOpenGLView() {
   // The monitor's handler reaches this view.
   if (endWheelMonitor_) NSEvent::removeMonitor(endWheelMonitor_);
+  resetDragDrop();
   NSNotificationCenter::defaultCenter()->removeObserver_name_object(
       this, NSWindowDidChangeBackingPropertiesNotification, nil);
   if (text_input_context_osr_mac_) {
@@ -98,6 +99,10 @@ BrowserOpenGLView* BrowserOpenGLView::initWithFrame_andBrowserWindow_andRenderer
   rotating_ = false;
   device_scale_factor_ = 1.0f;
   setWantsBestResolutionOpenGLSurface(YES);
+  resetDragDrop();
+  registerForDraggedTypes(NSArray::arrayWithObjects(
+      {platform::MakeString("org.CEF.drag-dummy-type"), NSStringPboardType,
+       NSFilenamesPboardType, NSPasteboardTypeString}));
   return this;
 }
 
@@ -411,15 +416,6 @@ BOOL BrowserOpenGLView::resignFirstResponder() {
 }
 
 // ---- Hooks of the browser view ----
-
-bool BrowserOpenGLView::startDragging_allowedOps_point(CefRefPtr<CefDragData> drag_data,
-                                                       uint64_t allowed_ops, NSPoint) {
-  // Dragging out of the page is not offered: the page's drag ends at once.
-  current_drag_data_ = drag_data;
-  current_allowed_ops_ = allowed_ops;
-  current_drag_data_ = nullptr;
-  return false;
-}
 
 void BrowserOpenGLView::ChangeCompositionRange_character_bounds(
     const CefRange& range, const std::vector<CefRect>& bounds) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "AppKit/NSAccessibility.h"
+#include "AppKit/NSDragging.h"
+#include "AppKit/NSPasteboard.h"
 #include "AppKit/NSOpenGLView.h"
 #include "AppKit/NSTouch.h"
 #include "include/cef_browser.h"
@@ -23,7 +25,11 @@ class OsrAccessibilityHelper;
 class OsrRenderer;
 }  // namespace client
 
-class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProtocol {
+class BrowserOpenGLView : public NSOpenGLView,
+                          public NSAccessibilityElementProtocol,
+                          public NSDraggingSource,
+                          public NSDraggingDestination,
+                          public NSPasteboardOwner {
  public:
   ~BrowserOpenGLView() override;
 
@@ -102,11 +108,32 @@ class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProt
   static BOOL isKeyPadEvent(NSEvent* event);
   static BOOL isKeyUpEvent(NSEvent* event);
 
-  // Drag and drop, input method and accessibility hooks of the browser view.
+  // Drag and drop (BrowserOpenGLViewDrag.cc): the view is the platform's
+  // drag source for drags the page starts, and the drag target for drags
+  // over it.
   bool startDragging_allowedOps_point(CefRefPtr<CefDragData> drag_data, uint64_t allowed_ops,
                                       NSPoint point);
   void setCurrentDragOp(uint64_t op) { current_drag_op_ = op; }
   uint64_t currentDragOp() const { return current_drag_op_; }
+  uint64_t currentAllowedOps() const { return current_allowed_ops_; }
+  CefRefPtr<CefDragData> currentDragData() const { return current_drag_data_; }
+  void fillPasteboard();
+  void resetDragDrop();
+  void pasteboard_provideDataForType(NSPasteboard* sender, NSString* type) override;
+  NSArray* namesOfPromisedFilesDroppedAtDestination(NSURL* dropDestination) override;
+  NSDragOperation draggingSession_sourceOperationMaskForDraggingContext(
+      NSDraggingSession* session, NSDraggingContext context) override;
+  void draggedImage_endedAt_operation(NSImage* image, NSPoint screenPoint,
+                                      NSDragOperation operation) override;
+  NSDragOperation draggingEntered(NSDraggingInfo* info) override;
+  NSDragOperation draggingUpdated(NSDraggingInfo* info) override;
+  void draggingExited(NSDraggingInfo* info) override;
+  BOOL prepareForDragOperation(NSDraggingInfo* info) override;
+  BOOL performDragOperation(NSDraggingInfo* info) override;
+  void getMouseEvent_forDragInfo(CefMouseEvent* mouseEvent, NSDraggingInfo* info) const;
+  void populateDropData_fromPasteboard(CefRefPtr<CefDragData> data, NSPasteboard* pboard);
+
+  // Input method and accessibility hooks of the browser view.
   void ChangeCompositionRange_character_bounds(const CefRange& range,
                                                const std::vector<CefRect>& bounds);
   void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
@@ -131,6 +158,8 @@ class BrowserOpenGLView : public NSOpenGLView, public NSAccessibilityElementProt
   CefRefPtr<CefDragData> current_drag_data_;
   uint64_t current_drag_op_ = 0;
   uint64_t current_allowed_ops_ = 0;
+  NSPasteboard* pasteboard_ = nullptr;
+  CFStringRef fileUTI_ = nullptr;
   NSTextInputContext* text_input_context_osr_mac_ = nullptr;
   CefTextInputClientOSRMac* text_input_client_ = nullptr;
   client::OsrAccessibilityHelper* accessibility_helper_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "include/cef_cookie.h"
+#include "include/cef_drag_data.h"
 #include "include/cef_stream.h"
 #include "include/cef_trace.h"
 #include "include/cef_values.h"
@@ -63,6 +64,11 @@ struct CefServicesEntryTable {
   // Tracing of the framework's events; the callbacks are borrowed.
   bool (*begin_tracing)(const std::string& categories, CefCompletionCallback* callback);
   bool (*end_tracing)(const std::string& tracing_file, CefEndTracingCallback* callback);
+
+  // Stream writers and drag data. Null when the file cannot be opened.
+  CefStreamWriter* (*create_file_writer)(const std::string& path);
+  CefStreamWriter* (*create_handler_writer)(CefWriteHandler* handler);
+  CefDragData* (*create_drag_data)();
 };
 
 namespace cef_framework {

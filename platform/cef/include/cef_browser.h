@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "include/cef_base.h"
+#include "include/cef_drag_data.h"
 #include "include/cef_extension.h"
 #include "include/cef_frame.h"
 #include "include/cef_navigation_entry.h"
@@ -188,4 +189,21 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // Frames per second of a windowless browser (windowed: 0 and ignored).
   virtual int GetWindowlessFrameRate() { return 0; }
   virtual void SetWindowlessFrameRate(int /*frame_rate*/) {}
+
+  // Drags of a windowless browser (UI thread; a windowed browser ignores
+  // them). Points are in the view's coordinates.
+  typedef cef_drag_operations_mask_t DragOperationsMask;
+  // A drag from outside the page (or the page's own drag coming back) enters
+  // the view, moves over it, leaves it or is dropped.
+  virtual void DragTargetDragEnter(CefRefPtr<CefDragData> /*drag_data*/,
+                                   const CefMouseEvent& /*event*/,
+                                   DragOperationsMask /*allowed_ops*/) {}
+  virtual void DragTargetDragOver(const CefMouseEvent& /*event*/,
+                                  DragOperationsMask /*allowed_ops*/) {}
+  virtual void DragTargetDragLeave() {}
+  virtual void DragTargetDrop(const CefMouseEvent& /*event*/) {}
+  // The drag the page started through StartDragging ended at x, y with `op`;
+  // then the platform's drag is over.
+  virtual void DragSourceEndedAt(int /*x*/, int /*y*/, DragOperationsMask /*op*/) {}
+  virtual void DragSourceSystemDragEnded() {}
 };

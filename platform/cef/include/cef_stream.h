@@ -26,3 +26,32 @@ class CefStreamReader : public virtual CefBaseRefCounted {
   // True when reads may block (a file), false for memory.
   virtual bool MayBlock() = 0;
 };
+
+// Receives the bytes a stream writer is given; implemented by the client.
+class CefWriteHandler : public virtual CefBaseRefCounted {
+ public:
+  // Writes `n` items of `size` bytes from `ptr`; the number of items written.
+  virtual size_t Write(const void* ptr, size_t size, size_t n) = 0;
+  // `whence` is SEEK_SET, SEEK_CUR or SEEK_END; 0 on success, -1 otherwise.
+  virtual int Seek(int64 offset, int whence) = 0;
+  virtual int64 Tell() = 0;
+  // 0 on success.
+  virtual int Flush() = 0;
+  virtual bool MayBlock() = 0;
+};
+
+// Writing bytes to a file or to a client's handler.
+class CefStreamWriter : public virtual CefBaseRefCounted {
+ public:
+  // Null when the file cannot be opened for writing (or the framework is not
+  // loaded). An existing file is truncated.
+  static CefRefPtr<CefStreamWriter> CreateForFile(const CefString& file_name);
+  // Null for a null handler.
+  static CefRefPtr<CefStreamWriter> CreateForHandler(CefRefPtr<CefWriteHandler> handler);
+
+  virtual size_t Write(const void* ptr, size_t size, size_t n) = 0;
+  virtual int Seek(int64 offset, int whence) = 0;
+  virtual int64 Tell() = 0;
+  virtual int Flush() = 0;
+  virtual bool MayBlock() = 0;
+};

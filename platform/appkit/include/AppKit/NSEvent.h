@@ -113,6 +113,19 @@ class NSEvent : public NSObject {
   void SetTouches(const std::vector<NSTouch*>& touches, NSView* view);
   ~NSEvent() override;
 
+  // Drags (NSDraggingEvents.cc): a made mouse event, and the keyboard's
+  // modifier state now (AppKit's class method modifierFlags), which tests
+  // may fix with SetCurrentModifierFlags.
+  static NSEvent* mouseEventWithType_location_modifierFlags_timestamp_windowNumber_context_eventNumber_clickCount_pressure(
+      NSEventType type, NSPoint location, NSEventModifierFlags flags, NSTimeInterval timestamp,
+      NSInteger window_number, id context, NSInteger event_number, NSInteger click_count,
+      float pressure);
+  static NSEventModifierFlags currentModifierFlags();
+  static void SetCurrentModifierFlags(const NSEventModifierFlags* flags);
+  NSTimeInterval timestamp() const { return timestamp_; }
+  NSInteger windowNumber() const { return window_number_; }
+  float pressure() const { return pressure_; }
+
  private:
   NSEventType type_;
   NSEventModifierFlags modifier_flags_ = 0;
@@ -125,4 +138,7 @@ class NSEvent : public NSObject {
   std::map<uint32_t, int64_t> fields_;
   std::vector<NSTouch*> touches_;  // retained
   NSView* touch_view_ = nullptr;
+  NSTimeInterval timestamp_ = 0;
+  NSInteger window_number_ = 0;
+  float pressure_ = 0;
 };

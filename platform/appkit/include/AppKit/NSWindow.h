@@ -15,6 +15,9 @@
 #include "Foundation/NSGeometry.h"
 
 class NSButton;
+class NSEvent;
+class NSImage;
+class NSPasteboard;
 class NSColor;
 class NSScreen;
 class NSString;
@@ -218,6 +221,14 @@ class NSWindow : public NSResponder {
   void SetBackingScaleFactor(CGFloat factor);
   // Window coordinates (from the frame's bottom left) to the screen's.
   NSRect convertRectToScreen(NSRect rect) const;
+
+  // Drag and drop (NSDragging.h): the old screen-to-window conversion, and
+  // the modal drag session with `source` (an NSDraggingSource).
+  NSPoint convertScreenToBase(NSPoint point) const;
+  void dragImage_at_offset_event_pasteboard_source_slideBack(NSImage* image, NSPoint at,
+                                                             NSSize offset, NSEvent* event,
+                                                             NSPasteboard* pasteboard, id source,
+                                                             BOOL slide_back);
 
  private:
   friend class platform::WindowWidget;

@@ -12,8 +12,10 @@
 #include "framework/services/CrashKeys.h"
 #include "framework/services/DataStreamReader.h"
 #include "framework/services/DictionaryValueImpl.h"
+#include "framework/services/DragDataImpl.h"
 #include "framework/services/FileStreamReader.h"
 #include "framework/services/FrameworkPaths.h"
+#include "framework/services/StreamWriters.h"
 #include "framework/services/ValueImpl.h"
 #include "framework/services/WidevineRegistry.h"
 #include "services/CookieCheck.h"
@@ -197,6 +199,17 @@ void* EngineWebContext() {
   return context ? context->web_context() : nullptr;
 }
 
+CefStreamWriter* CreateFileWriter(const std::string& path) {
+  return HandOut(FileStreamWriter::Open(path));
+}
+
+CefStreamWriter* CreateHandlerWriter(CefWriteHandler* handler) {
+  if (handler == nullptr) return nullptr;
+  return HandOut<CefStreamWriter>(new HandlerStreamWriter(handler));
+}
+
+CefDragData* CreateDragData() { return HandOut<CefDragData>(new DragDataImpl({})); }
+
 const CefServicesEntryTable kServicesEntries = {
     sizeof(CefServicesEntryTable),
     &CreateValue,
@@ -223,6 +236,9 @@ const CefServicesEntryTable kServicesEntries = {
     &EngineWebContext,
     &BeginTracing,
     &EndTracing,
+    &CreateFileWriter,
+    &CreateHandlerWriter,
+    &CreateDragData,
 };
 
 }  // namespace

@@ -258,6 +258,7 @@ void WebBrowser::DropWebView() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
   g_object_set_data(G_OBJECT(web_view_), kBrowserKey, nullptr);
+  windowless_drag_.reset();
   windowless_.reset();
   if (view_ != nullptr) {
     view_->Detach();
@@ -1107,6 +1108,7 @@ void WebBrowser::StartWindowless(const CefBrowserSettings& settings) {
         CefRefPtr<CefClient> client = browser ? browser->LiveClient() : nullptr;
         return client ? client->GetRenderHandler() : nullptr;
       }));
+  windowless_drag_.reset(new WindowlessDrag(this, web_view_));
 }
 
 void WebBrowser::WithWindowless(std::function<void(WindowlessView*)> work) {

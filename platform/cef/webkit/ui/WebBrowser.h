@@ -23,6 +23,7 @@
 #include "tls/PageSecurity.h"
 #include "include/cef_string_visitor.h"
 #include "ui/WebFrame.h"
+#include "ui/WindowlessDrag.h"
 #include "ui/WindowlessView.h"
 
 namespace cef_framework {
@@ -125,6 +126,15 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
                   CefRefPtr<CefPdfPrintCallback> callback) override;
   int GetWindowlessFrameRate() override;
   void SetWindowlessFrameRate(int frame_rate) override;
+
+  // ---- Drags of a windowless browser (WebBrowserDrag.cc) ----
+  void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                           DragOperationsMask allowed_ops) override;
+  void DragTargetDragOver(const CefMouseEvent& event, DragOperationsMask allowed_ops) override;
+  void DragTargetDragLeave() override;
+  void DragTargetDrop(const CefMouseEvent& event) override;
+  void DragSourceEndedAt(int x, int y, DragOperationsMask op) override;
+  void DragSourceSystemDragEnded() override;
 
   // Any thread: a frame's content (FrameContent.cc).
   void GetSourceIn(int64 frame_id, CefRefPtr<CefStringVisitor> visitor);
@@ -376,6 +386,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   GtkWidget* overlay_ = nullptr;
   GtkWidget* offscreen_ = nullptr;
   std::unique_ptr<WindowlessView> windowless_;
+  std::unique_ptr<WindowlessDrag> windowless_drag_;
   cef_framework::BrowserView* view_ = nullptr;
   bool load_failed_ = false;
   // The failure the proxy answered for the main document's request.
