@@ -11,6 +11,7 @@
 
 #include "MainContext.h"
 #include "MainMessageLoop.h"
+#include "PluginInfoVisitor.h"
 #include "ResourceUtil.h"
 #include "RootWindow.h"
 #include "RootWindowConfig.h"
@@ -365,6 +366,7 @@ const std::map<int, TestCommand>& Commands() {
       {kTracingBegin, &BeginTracing},  {kTracingEnd, &EndTracing},
       {kSetFPS, &PromptFPS},
       {kPrintToPdf, &PrintToPDF},
+      {kPluginInfo, &RunPluginInfoTest},
   };
   return commands;
 }

@@ -43,6 +43,21 @@ TEST(PluginRegistryTest, FindsThePathOfAMimeType) {
   EXPECT_TRUE(PluginRegistry(PluginRegistry::Parse("a.plugin,;x")).empty());
 }
 
+TEST(PluginRegistryTest, NamesAPluginAfterItsFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Vantir.app/Contents/Frameworks/plugins/Vidorra.plugin;application/x-a", "Vidorra"},
+      {"/opt/p/Vidorra.plugin/;application/x-a", "Vidorra"},
+      {"/lib/libecho.1.so;application/x-a", "libecho.1"},
+      {"/lib/.hidden;application/x-a", ".hidden"},
+      {"echo;application/x-a", "echo"},
+  };
+  for (const auto& c : cases) {
+    const PluginRegistry registry(PluginRegistry::Parse(c.first));
+    ASSERT_EQ(registry.entries().size(), 1u) << c.first;
+    EXPECT_EQ(registry.entries()[0].name, c.second) << c.first;
+  }
+}
+
 class PluginInstancesTest : public ::testing::Test {
  protected:
   PluginInstances instances_{
@@ -83,6 +98,9 @@ TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
   create.attributes = {{"id", "tile1001"}, {"type", "application/x-a"}, {"b", ""}, {"a", "1"}};
   create.width = 640;
   create.height = 360;
+  create.url = "http://host/movie";
+  create.main_frame = true;
+  create.top_origin = "http://host/";
   const std::string payload = EncodePluginPayload(create);
   PluginCreateMessage read;
   ASSERT_TRUE(DecodePluginPayload(payload, &read));
@@ -92,6 +110,9 @@ TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
   EXPECT_EQ(read.attributes, create.attributes);
   EXPECT_EQ(read.width, 640);
   EXPECT_EQ(read.height, 360);
+  EXPECT_EQ(read.url, create.url);
+  EXPECT_TRUE(read.main_frame);
+  EXPECT_EQ(read.top_origin, create.top_origin);
   for (size_t cut : {payload.size() - 1, size_t{12}, size_t{0}}) {
     EXPECT_FALSE(DecodePluginPayload(payload.substr(0, cut), &read)) << cut;
   }

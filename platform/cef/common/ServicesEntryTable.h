@@ -63,6 +63,9 @@ struct CefServicesEntryTable {
   // Tracing of the framework's events; the callbacks are borrowed.
   bool (*begin_tracing)(const std::string& categories, CefCompletionCallback* callback);
   bool (*end_tracing)(const std::string& tracing_file, CefEndTracingCallback* callback);
+
+  // The visitor is borrowed.
+  void (*visit_web_plugin_info)(CefWebPluginInfoVisitor* visitor);
 };
 
 namespace cef_framework {

@@ -25,7 +25,7 @@ const char kEmbedScript[] = R"JS(
   'use strict';
   var registered = new Set(types.split(',').filter(Boolean));
   var stringify = JSON.stringify, parse = JSON.parse;
-  var Message = MessageEvent, frame = requestAnimationFrame.bind(window);
+  var Message = MessageEvent, frame = requestAnimationFrame.bind(window), URL = window.URL;
   var nativeOnMessage = 'onmessage' in HTMLElement.prototype;
   var keys = new WeakMap(), byKey = new Map(), tracked = [];
   var resizes = typeof ResizeObserver === 'function' ?
@@ -46,6 +46,12 @@ const char kEmbedScript[] = R"JS(
     var number = parseInt(match[1], 10);
     return number > 0 && number <= 134217727 ? number : fallback;
   }
+  // The content's address, resolved against the document.
+  function source(element) {
+    var value = element.getAttribute(element instanceof HTMLObjectElement ? 'data' : 'src');
+    if (!value) return '';
+    try { return new URL(value, document.baseURI).href; } catch (error) { return ''; }
+  }
   function attributes(element) {
     var list = [];
     for (var i = 0; i < element.attributes.length; ++i) {
@@ -58,7 +64,7 @@ const char kEmbedScript[] = R"JS(
     if (!isPlugin(element)) return 0;
     var key = create(element.id, typeOf(element), attributes(element),
                      size(element.getAttribute('width'), 300),
-                     size(element.getAttribute('height'), 150));
+                     size(element.getAttribute('height'), 150), source(element));
     keys.set(element, key);
     if (!key) return 0;
     var entry = {element: element, key: key, last: ''};
@@ -188,7 +194,23 @@ bool EmbedElements::Configured() {
   return !mimes_.empty();
 }
 
-void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
+std::string EmbedElements::OriginOf(const char* url) {
+  if (!url || !*url) return std::string();
+  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::string();
+  const std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
+  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  const int port = g_uri_get_port(uri);
+  g_uri_unref(uri);
+  if (scheme == "file") return "file:///";
+  if (host.empty()) return std::string();
+  const bool bracket = host.find(':') != std::string::npos;
+  return scheme + "://" + (bracket ? "[" + host + "]" : host) +
+         (port >= 0 ? ":" + std::to_string(port) : std::string()) + "/";
+}
+
+void EmbedElements::Install(int browser_id, int64_t frame_id, bool main_frame,
+                            WebKitWebPage* page, JSCContext* js) {
   Release(frame_id);
   if (!js || !Configured()) return;
   const int64_t document_id = next_document_++;
@@ -198,7 +220,7 @@ void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
     JSCValue* create = NewFunction(js, G_CALLBACK(&EmbedElements::Create), document_id,
                                    G_TYPE_DOUBLE,
                                    {G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT,
-                                    G_TYPE_INT});
+                                    G_TYPE_INT, G_TYPE_STRING});
     JSCValue* post = NewFunction(js, G_CALLBACK(&EmbedElements::Post), document_id, G_TYPE_NONE,
                                  {G_TYPE_DOUBLE, G_TYPE_STRING});
     JSCValue* box = NewFunction(js, G_CALLBACK(&EmbedElements::Box), document_id, G_TYPE_NONE,
@@ -225,6 +247,12 @@ void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
   if (!deliver) return;
   Document& document = documents_[document_id];
   document.browser_id = browser_id;
+  document.main_frame = main_frame;
+  document.page = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(document.page.get(), page);
   document.deliver = deliver;
   frames_[frame_id] = document_id;
 }
@@ -249,7 +277,7 @@ EmbedElements::Document* EmbedElements::Find(int64_t document_id, int64_t key) {
 }
 
 double EmbedElements::Create(const char* element_id, const char* mime, const char* attributes,
-                             int width, int height, gpointer data) {
+                             int width, int height, const char* url, gpointer data) {
   EmbedElements& self = Get();
   const int64_t document_id = DocumentOf(data);
   Document* document = self.Find(document_id, 0);
@@ -260,6 +288,14 @@ double EmbedElements::Create(const char* element_id, const char* mime, const cha
   message.mime = mime ? mime : "";
   message.width = width;
   message.height = height;
+  message.url = url ? url : "";
+  message.main_frame = document->main_frame;
+  if (document->page) {
+    if (auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(document->page.get()))) {
+      message.top_origin = OriginOf(webkit_web_page_get_uri(page));
+      g_object_unref(page);
+    }
+  }
   Json::Value list;
   Json::Reader reader;
   if (attributes && reader.parse(attributes, list) && list.isArray()) {

@@ -25,6 +25,7 @@
 #include "services/JsonValueWriter.h"
 #include "services/TracingCalls.h"
 #include "ui/EngineContext.h"
+#include "ui/WebPluginInfo.h"
 
 namespace cef_framework {
 
@@ -197,6 +198,10 @@ void* EngineWebContext() {
   return context ? context->web_context() : nullptr;
 }
 
+void VisitWebPluginInfo(CefWebPluginInfoVisitor* visitor) {
+  cef_webkit::WebPluginInfo::Visit(visitor);
+}
+
 const CefServicesEntryTable kServicesEntries = {
     sizeof(CefServicesEntryTable),
     &CreateValue,
@@ -223,6 +228,7 @@ const CefServicesEntryTable kServicesEntries = {
     &EngineWebContext,
     &BeginTracing,
     &EndTracing,
+    &VisitWebPluginInfo,
 };
 
 }  // namespace
