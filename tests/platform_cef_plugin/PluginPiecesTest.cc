@@ -1,6 +1,6 @@
 // The plug-in pieces that need no process: the registration switch, the
-// instance table of the plug-in process, the channel messages and the
-// restart limit of dead plug-in processes.
+// origin the policy is told, the instance table of the plug-in process, the
+// channel messages and the restart limit of dead plug-in processes.
 #include <chrono>
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "framework/plugin/PluginRegistration.h"
 #include "framework/plugin/PluginRestartLimit.h"
 #include "gtest/gtest.h"
+#include "plugin/EmbedOrigin.h"
 
 namespace cef_framework {
 namespace {
@@ -56,6 +57,25 @@ TEST(PluginRegistryTest, NamesAPluginAfterItsFile) {
     ASSERT_EQ(registry.entries().size(), 1u) << c.first;
     EXPECT_EQ(registry.entries()[0].name, c.second) << c.first;
   }
+}
+
+TEST(EmbedOriginTest, ThePagesOriginIsItsSchemeHostAndPort) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://room.example.com/class/1?token=x#top", "https://room.example.com/"},
+      {"http://127.0.0.1:8080/page", "http://127.0.0.1:8080/"},
+      {"https://room.example.com:443/", "https://room.example.com/"},
+      {"http://host:443/", "http://host:443/"},
+      {"http://[::1]:9000/x", "http://[::1]:9000/"},
+      {"http://tests/plugin_info", "http://tests/"},
+      {"chrome-extension://abcdef/popup.html", "chrome-extension://abcdef/"},
+      {"file:///tmp/page.html", "file:///"},
+      {"about:blank", ""},
+      {"data:text/html,<embed>", ""},
+      {"not a url", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cef_webkit::EmbedOrigin::Of(c.first), c.second) << c.first;
+  EXPECT_EQ(cef_webkit::EmbedOrigin::Of(nullptr), "");
 }
 
 class PluginInstancesTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "framework/plugin/PluginClient.h"
 #include "framework/plugin/PluginMessages.h"
 #include "framework/plugin/PluginSwitches.h"
+#include "plugin/EmbedOrigin.h"
 #include "plugin/PluginProcesses.h"
 
 namespace cef_webkit {
@@ -194,21 +195,6 @@ bool EmbedElements::Configured() {
   return !mimes_.empty();
 }
 
-std::string EmbedElements::OriginOf(const char* url) {
-  if (!url || !*url) return std::string();
-  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return std::string();
-  const std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
-  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-  const int port = g_uri_get_port(uri);
-  g_uri_unref(uri);
-  if (scheme == "file") return "file:///";
-  if (host.empty()) return std::string();
-  const bool bracket = host.find(':') != std::string::npos;
-  return scheme + "://" + (bracket ? "[" + host + "]" : host) +
-         (port >= 0 ? ":" + std::to_string(port) : std::string()) + "/";
-}
-
 void EmbedElements::Install(int browser_id, int64_t frame_id, bool main_frame,
                             WebKitWebPage* page, JSCContext* js) {
   Release(frame_id);
@@ -292,7 +278,7 @@ double EmbedElements::Create(const char* element_id, const char* mime, const cha
   message.main_frame = document->main_frame;
   if (document->page) {
     if (auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(document->page.get()))) {
-      message.top_origin = OriginOf(webkit_web_page_get_uri(page));
+      message.top_origin = EmbedOrigin::Of(webkit_web_page_get_uri(page));
       g_object_unref(page);
     }
   }

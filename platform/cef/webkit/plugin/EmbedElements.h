@@ -27,10 +27,6 @@ class EmbedElements {
   // page's own world. Nothing when no plug-in is registered.
   void Install(int browser_id, int64_t frame_id, bool main_frame, WebKitWebPage* page,
                JSCContext* main_world);
-
-  // "scheme://host[:port]/" of an address, "file:///" for files; empty
-  // for addresses of no origin (about:, data:) and for no address.
-  static std::string OriginOf(const char* url);
   // The frame's document went: its instances end.
   void Release(int64_t frame_id);
 
