@@ -11,6 +11,7 @@
 
 #include "MainContext.h"
 #include "MainMessageLoop.h"
+#include "PluginInfoVisitor.h"
 #include "ResourceUtil.h"
 #include "RootWindow.h"
 #include "RootWindowConfig.h"
@@ -384,6 +385,7 @@ const std::map<int, TestCommand>& Commands() {
       {kSetFPS, &PromptFPS},
       {kPrintToPdf, &PrintToPDF},
       {kRequest, &RunRequestTest},
+      {kPluginInfo, &RunPluginInfoTest},
   };
   return commands;
 }

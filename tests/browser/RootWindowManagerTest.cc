@@ -106,6 +106,7 @@ TEST_F(RootWindowManagerTest, PlayerPluginPolicyIsForcedToAllowOthersAreLeft) {
   } cases[] = {
       {"application/x-dwlplayerplugin", PLUGIN_POLICY_BLOCK, true},
       {"application/x-dwlplayerplugin", PLUGIN_POLICY_DETECT_IMPORTANT, true},
+      {"application/x-dwlplayerplugin", PLUGIN_POLICY_DISABLE, true},
       {"application/x-dwlplayerplugin", PLUGIN_POLICY_ALLOW, false},
       {"application/x-ppapi-release", PLUGIN_POLICY_ALLOW, false},
       {"Application/X-DwlPlayerPlugin", PLUGIN_POLICY_BLOCK, false},

@@ -272,9 +272,10 @@ TEST_F(NavigationTest, ExtensionsOfTheSwitchLoadInOrderWithTheirPopupPagesServed
     ASSERT_TRUE(WaitFor(
         [&] {
           for (const Json::Value& window : vantir.Windows()) {
+            // Shown or not: the window shows once auto-resize gives it its
+            // page's size (AutoResizeTest).
             if (window["url"].asString() == url && window["browser"].isInt()) {
               browser = window["browser"].asInt();
-              EXPECT_FALSE(window["visible"].asBool());
             }
           }
           return browser != 0;

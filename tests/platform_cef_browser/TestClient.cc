@@ -65,6 +65,12 @@ void TestClient::OnTitleChange(CefRefPtr<CefBrowser> /*browser*/, const CefStrin
   events_.push_back("title:" + title.ToString());
 }
 
+bool TestClient::OnAutoResize(CefRefPtr<CefBrowser> /*browser*/, const CefSize& new_size) {
+  events_.push_back("autoresize:" + std::to_string(new_size.width) + "x" +
+                    std::to_string(new_size.height));
+  return true;
+}
+
 bool TestClient::OnConsoleMessage(CefRefPtr<CefBrowser> /*browser*/, cef_log_severity_t level,
                                   const CefString& message, const CefString& /*source*/,
                                   int /*line*/) {

@@ -35,6 +35,8 @@ class TestClient : public CefClient,
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
+  // "autoresize:WxH".
+  bool OnAutoResize(CefRefPtr<CefBrowser> browser, const CefSize& new_size) override;
   bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level,
                         const CefString& message, const CefString& source, int line) override;
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,

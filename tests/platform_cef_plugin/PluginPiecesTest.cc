@@ -1,6 +1,6 @@
 // The plug-in pieces that need no process: the registration switch, the
-// instance table of the plug-in process, the channel messages and the
-// restart limit of dead plug-in processes.
+// origin the policy is told, the instance table of the plug-in process, the
+// channel messages and the restart limit of dead plug-in processes.
 #include <chrono>
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "framework/plugin/PluginRegistration.h"
 #include "framework/plugin/PluginRestartLimit.h"
 #include "gtest/gtest.h"
+#include "plugin/EmbedOrigin.h"
 
 namespace cef_framework {
 namespace {
@@ -41,6 +42,40 @@ TEST(PluginRegistryTest, FindsThePathOfAMimeType) {
     EXPECT_EQ(registry.PathFor(c.mime), c.path) << c.switch_value << " / " << c.mime;
   }
   EXPECT_TRUE(PluginRegistry(PluginRegistry::Parse("a.plugin,;x")).empty());
+}
+
+TEST(PluginRegistryTest, NamesAPluginAfterItsFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Vantir.app/Contents/Frameworks/plugins/Vidorra.plugin;application/x-a", "Vidorra"},
+      {"/opt/p/Vidorra.plugin/;application/x-a", "Vidorra"},
+      {"/lib/libecho.1.so;application/x-a", "libecho.1"},
+      {"/lib/.hidden;application/x-a", ".hidden"},
+      {"echo;application/x-a", "echo"},
+  };
+  for (const auto& c : cases) {
+    const PluginRegistry registry(PluginRegistry::Parse(c.first));
+    ASSERT_EQ(registry.entries().size(), 1u) << c.first;
+    EXPECT_EQ(registry.entries()[0].name, c.second) << c.first;
+  }
+}
+
+TEST(EmbedOriginTest, ThePagesOriginIsItsSchemeHostAndPort) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://room.example.com/class/1?token=x#top", "https://room.example.com/"},
+      {"http://127.0.0.1:8080/page", "http://127.0.0.1:8080/"},
+      {"https://room.example.com:443/", "https://room.example.com/"},
+      {"http://host:443/", "http://host:443/"},
+      {"http://[::1]:9000/x", "http://[::1]:9000/"},
+      {"http://tests/plugin_info", "http://tests/"},
+      {"chrome-extension://abcdef/popup.html", "chrome-extension://abcdef/"},
+      {"file:///tmp/page.html", "file:///"},
+      {"about:blank", ""},
+      {"data:text/html,<embed>", ""},
+      {"not a url", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cef_webkit::EmbedOrigin::Of(c.first), c.second) << c.first;
+  EXPECT_EQ(cef_webkit::EmbedOrigin::Of(nullptr), "");
 }
 
 class PluginInstancesTest : public ::testing::Test {
@@ -83,6 +118,9 @@ TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
   create.attributes = {{"id", "tile1001"}, {"type", "application/x-a"}, {"b", ""}, {"a", "1"}};
   create.width = 640;
   create.height = 360;
+  create.url = "http://host/movie";
+  create.main_frame = true;
+  create.top_origin = "http://host/";
   const std::string payload = EncodePluginPayload(create);
   PluginCreateMessage read;
   ASSERT_TRUE(DecodePluginPayload(payload, &read));
@@ -92,6 +130,9 @@ TEST(PluginMessagesTest, CreateKeepsTheAttributeOrderAndRefusesTruncation) {
   EXPECT_EQ(read.attributes, create.attributes);
   EXPECT_EQ(read.width, 640);
   EXPECT_EQ(read.height, 360);
+  EXPECT_EQ(read.url, create.url);
+  EXPECT_TRUE(read.main_frame);
+  EXPECT_EQ(read.top_origin, create.top_origin);
   for (size_t cut : {payload.size() - 1, size_t{12}, size_t{0}}) {
     EXPECT_FALSE(DecodePluginPayload(payload.substr(0, cut), &read)) << cut;
   }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,9 @@
 #include "gtest/gtest.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "include/cef_request_context.h"
+#include "include/cef_request_context_handler.h"
+#include "include/cef_web_plugin.h"
 #include "include/cef_task.h"
 #include "testing/BrowserTestHooks.h"
 #include "testing/CefTestingLibraryLoader.h"
@@ -30,6 +34,9 @@
 namespace {
 
 const char kEchoMime[] = "application/x-test-echo";
+// The echo plug-in under more types, for the request contexts' policy.
+const char kPolicyMimes[] = ";application/x-test-detect;application/x-test-blocked"
+                            ";application/x-test-disabled";
 
 std::string g_dir;
 
@@ -42,7 +49,8 @@ class PluginTestApp : public CefApp, public CefBrowserProcessHandler {
     command_line->AppendSwitch("ppapi-out-of-process");
     command_line->AppendSwitchWithValue(
         "register-pepper-plugins",
-        std::string("other.plugin;application/x-other,") + ECHO_PLUGIN_PATH + ";" + kEchoMime);
+        std::string("other.plugin;application/x-other,") + ECHO_PLUGIN_PATH + ";" + kEchoMime +
+            kPolicyMimes);
   }
   void OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) override {
     if (command_line->GetSwitchValue("type") == "ppapi") {
@@ -169,15 +177,17 @@ class PluginProcessTest : public ::testing::Test {
     }
   }
 
-  // A browser on a page of `body`, loaded.
-  int Open(const std::string& name, const std::string& body) {
+  // A browser on a page of `body`, loaded, in `context` (null: the global
+  // one).
+  int Open(const std::string& name, const std::string& body,
+           CefRefPtr<CefRequestContext> context = nullptr) {
     const std::string path = g_dir + "/" + name;
     std::ofstream(path) << "<title>" << name << "</title>" << kCollector << body;
     CefRefPtr<PageClient> client = new PageClient();
     CefWindowInfo window_info;
     CefBrowserSettings settings;
     if (!CefBrowserHost::CreateBrowserSync(window_info, client.get(), "file://" + path, settings,
-                                           nullptr, nullptr) ||
+                                           nullptr, context) ||
         !WaitUntil([&] { return client->loads_ > 0; })) {
       ADD_FAILURE() << "page " << name << " did not load";
       return 0;
@@ -588,3 +598,180 @@ TEST_F(PluginProcessTest, TheTileFollowsItsElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// What OnBeforePluginLoad was asked, one embed each.
+struct PolicyQuestion {
+  std::string mime;
+  std::string url;
+  bool main_frame;
+  std::string top_origin;
+  std::string name;
+  std::string path;
+  cef_plugin_policy_t policy;
+};
+
+// A context's handler with an answer per type; it keeps what it was asked.
+class PolicyHandler : public CefRequestContextHandler {
+ public:
+  bool OnBeforePluginLoad(const CefString& mime_type, const CefString& plugin_url,
+                          bool is_main_frame, const CefString& top_origin_url,
+                          CefRefPtr<CefWebPluginInfo> plugin_info,
+                          cef_plugin_policy_t* plugin_policy) override {
+    const std::string mime = mime_type.ToString();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      questions_.push_back({mime, plugin_url.ToString(), is_main_frame,
+                            top_origin_url.ToString(),
+                            plugin_info ? plugin_info->GetName().ToString() : "",
+                            plugin_info ? plugin_info->GetPath().ToString() : "",
+                            *plugin_policy});
+    }
+    struct Answer {
+      const char* mime;
+      cef_plugin_policy_t policy;
+      bool changed;
+    };
+    static const Answer kAnswers[] = {
+        {"application/x-test-detect", PLUGIN_POLICY_DETECT_IMPORTANT, true},
+        {"application/x-test-blocked", PLUGIN_POLICY_BLOCK, true},
+        {"application/x-test-disabled", PLUGIN_POLICY_DISABLE, true},
+        // A changed policy whose answer says "unchanged" does not count.
+        {"application/x-test-echo", PLUGIN_POLICY_BLOCK, false},
+    };
+    for (const Answer& answer : kAnswers) {
+      if (mime != answer.mime) continue;
+      *plugin_policy = answer.policy;
+      return answer.changed;
+    }
+    return false;
+  }
+
+  std::vector<PolicyQuestion> Questions() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return questions_;
+  }
+
+ private:
+  // Asked on the IO thread, read on the UI thread.
+  std::mutex lock_;
+  std::vector<PolicyQuestion> questions_;
+  IMPLEMENT_REFCOUNTING(PolicyHandler);
+};
+
+}  // namespace
+
+TEST_F(PluginProcessTest, TheContextsHandlerDecidesWhichEmbedsGetAnInstance) {
+  CefRefPtr<PolicyHandler> handler = new PolicyHandler();
+  CefRefPtr<CefRequestContext> context =
+      CefRequestContext::CreateContext(CefRequestContext::GetGlobalContext(), handler.get());
+  ASSERT_TRUE(context);
+  std::ofstream(g_dir + "/framed.html")
+      << "<embed id='inner' type='application/x-test-echo' src='inner.bin'>";
+  const char* const kIds[] = {"echo", "detect", "blocked", "disabled"};
+  std::string body;
+  for (const char* id : kIds) {
+    body += std::string("<embed id='") + id + "' type='application/x-test-" + id +
+            "' src='movies/" + id + ".bin' width='10' height='10'>";
+  }
+  body += "<iframe id='frame' src='framed.html'></iframe><script>";
+  for (const char* id : kIds) body += std::string("collect('") + id + "');";
+  body += "</script>";
+  const int browser = Open("policy.html", body, context);
+  ASSERT_NE(browser, 0);
+
+  for (const char* id : {"echo", "detect"}) {
+    EXPECT_EQ(Received(browser, id, 1)[0]["loaded"], id) << id;
+    EXPECT_TRUE(PluginFrame(browser, id)["ok"].asBool()) << id;
+  }
+  for (const char* id : {"blocked", "disabled"}) {
+    EXPECT_EQ(Eval(browser, std::string("got['") + id + "'].length"), 0) << id;
+    EXPECT_FALSE(PluginFrame(browser, id)["ok"].asBool()) << id;
+  }
+  const Json::Value tiles = Tiles(browser);
+  if (!tiles.isNull()) {
+    Json::Value tiled;
+    WaitUntil([&] {
+      tiled = Json::Value(Json::arrayValue);
+      for (const Json::Value& tile : Tiles(browser)) tiled.append(tile["element"]);
+      return tiled.size() >= 3;
+    });
+    for (const Json::Value& element : tiled) {
+      EXPECT_TRUE(element == "echo" || element == "detect" || element == "inner") << tiled;
+    }
+  }
+
+  // One question per embed, each under the default policy, with where the
+  // embed is and which plug-in would serve it.
+  std::vector<PolicyQuestion> questions;
+  ASSERT_TRUE(WaitUntil([&] {
+    questions = handler->Questions();
+    return questions.size() >= 5;
+  }));
+  EXPECT_EQ(questions.size(), 5u);
+  const std::string folder = "file://" + g_dir + "/";
+  for (const PolicyQuestion& question : questions) {
+    SCOPED_TRACE(question.mime + " " + question.url);
+    EXPECT_EQ(question.policy, PLUGIN_POLICY_ALLOW);
+    EXPECT_EQ(question.top_origin, "file:///");
+    EXPECT_EQ(question.path, ECHO_PLUGIN_PATH);
+    const std::string file = std::filesystem::path(ECHO_PLUGIN_PATH).filename().string();
+    EXPECT_EQ(question.name, file.substr(0, file.rfind('.')));
+    const std::string id = question.mime.substr(std::strlen("application/x-test-"));
+    if (question.main_frame) {
+      EXPECT_EQ(question.url, folder + "movies/" + id + ".bin");
+    } else {
+      EXPECT_EQ(question.mime, kEchoMime);
+      EXPECT_EQ(question.url, folder + "inner.bin");
+    }
+  }
+}
+
+TEST_F(PluginProcessTest, TheFrameworkListsTheRegisteredPlugins) {
+  class Visitor : public CefWebPluginInfoVisitor {
+   public:
+    explicit Visitor(std::vector<std::string>* seen, bool* released)
+        : seen_(seen), released_(released) {}
+    ~Visitor() override { *released_ = true; }
+    bool Visit(CefRefPtr<CefWebPluginInfo> info, int count, int total) override {
+      EXPECT_TRUE(CefCurrentlyOn(TID_UI));
+      seen_->push_back(info->GetName().ToString() + "|" + info->GetPath().ToString() + "|" +
+                       std::to_string(count) + "/" + std::to_string(total));
+      return true;
+    }
+
+   private:
+    std::vector<std::string>* seen_;
+    bool* released_;
+    IMPLEMENT_REFCOUNTING(Visitor);
+  };
+  std::vector<std::string> seen;
+  bool released = false;
+  CefVisitWebPluginInfo(new Visitor(&seen, &released));
+  ASSERT_TRUE(WaitUntil([&] { return released; }));
+  const std::string file = std::filesystem::path(ECHO_PLUGIN_PATH).filename().string();
+  const std::vector<std::string> expected = {
+      "other|other.plugin|0/2",
+      file.substr(0, file.rfind('.')) + "|" + ECHO_PLUGIN_PATH + "|1/2"};
+  EXPECT_EQ(seen, expected);
+
+  // A visitor that stops after the first hears no more.
+  class First : public CefWebPluginInfoVisitor {
+   public:
+    explicit First(int* visits) : visits_(visits) {}
+    bool Visit(CefRefPtr<CefWebPluginInfo>, int, int) override {
+      ++*visits_;
+      return false;
+    }
+
+   private:
+    int* visits_;
+    IMPLEMENT_REFCOUNTING(First);
+  };
+  int visits = 0;
+  CefVisitWebPluginInfo(new First(&visits));
+  WaitUntil([&] { return visits > 0; });
+  WaitUntil([] { return false; }, 1);
+  EXPECT_EQ(visits, 1);
+}

@@ -69,6 +69,8 @@ struct CefServicesEntryTable {
   CefStreamWriter* (*create_file_writer)(const std::string& path);
   CefStreamWriter* (*create_handler_writer)(CefWriteHandler* handler);
   CefDragData* (*create_drag_data)();
+  // The visitor is borrowed.
+  void (*visit_web_plugin_info)(CefWebPluginInfoVisitor* visitor);
 };
 
 namespace cef_framework {

@@ -1,5 +1,6 @@
-// Registration of content-decryption modules. None can run here: a
-// registration is recorded and then reported as not supported.
+// The registered plug-ins, and the registration of content-decryption
+// modules. No module can run here: a registration is recorded and then
+// reported as not supported.
 #pragma once
 
 #include "include/cef_base.h"
@@ -12,6 +13,17 @@ class CefWebPluginInfo : public virtual CefBaseRefCounted {
   virtual CefString GetVersion() = 0;
   virtual CefString GetDescription() = 0;
 };
+
+class CefWebPluginInfoVisitor : public virtual CefBaseRefCounted {
+ public:
+  // UI thread, once per registered plug-in, `count` from 0 up to `total` - 1.
+  // False stops the visit.
+  virtual bool Visit(CefRefPtr<CefWebPluginInfo> info, int count, int total) = 0;
+};
+
+// Any thread. Visits the registered plug-ins on the UI thread, then lets the
+// visitor go.
+void CefVisitWebPluginInfo(CefRefPtr<CefWebPluginInfoVisitor> visitor);
 
 typedef enum {
   CEF_CDM_REGISTRATION_ERROR_NONE,

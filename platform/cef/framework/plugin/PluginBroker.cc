@@ -145,6 +145,11 @@ void PluginBroker::SetTileObserver(PluginTileObserver* observer) {
   observer_ = observer;
 }
 
+void PluginBroker::SetPolicy(PluginPolicy* policy) {
+  std::lock_guard<std::mutex> guard(lock_);
+  policy_ = policy;
+}
+
 std::string PluginBroker::address() {
   std::lock_guard<std::mutex> guard(address_lock_);
   return address_;
@@ -229,19 +234,35 @@ bool PluginBroker::OnRendererFrame(int connection, ChannelFrame frame) {
 }
 
 void PluginBroker::OnCreate(int connection, const PluginCreateMessage& message) {
+  PluginRegistration plugin;
+  PluginPolicy* policy = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!running_ || !connections_.count(connection)) return;
+    if (keys_.count({connection, message.key})) {
+      Log(LOGSEVERITY_WARNING, "a renderer reused the plug-in instance key " +
+                                   std::to_string(message.key) + "; ignored");
+      return;
+    }
+    const PluginRegistration* found = registry_->Find(message.mime);
+    if (!found) {
+      Log(LOGSEVERITY_INFO, "no plug-in is registered for the MIME type \"" + message.mime +
+                                "\" (embed \"" + message.element_id + "\")");
+      return;
+    }
+    plugin = *found;
+    policy = policy_;
+  }
+  if (policy && !policy->Allows(message, plugin)) {
+    Log(LOGSEVERITY_INFO, "the plug-in policy keeps " + plugin.path + " out of the embed \"" +
+                              message.element_id + "\" (" + message.mime + ")");
+    return;
+  }
   std::lock_guard<std::mutex> guard(lock_);
+  // Renderer messages are handled in order on this thread: nothing of this
+  // connection came between.
   if (!running_ || !connections_.count(connection)) return;
-  if (keys_.count({connection, message.key})) {
-    Log(LOGSEVERITY_WARNING,
-        "a renderer reused the plug-in instance key " + std::to_string(message.key) + "; ignored");
-    return;
-  }
-  const std::string path = registry_->PathFor(message.mime);
-  if (path.empty()) {
-    Log(LOGSEVERITY_INFO, "no plug-in is registered for the MIME type \"" + message.mime +
-                              "\" (embed \"" + message.element_id + "\")");
-    return;
-  }
+  const std::string& path = plugin.path;
   const int process = ProcessForLocked(path);
   if (process == 0) return;
   const int64_t key = next_key_++;

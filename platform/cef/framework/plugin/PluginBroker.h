@@ -49,6 +49,14 @@ class PluginTileObserver {
   virtual void OnGone(int64_t key) = 0;
 };
 
+// Whether an embed gets its instance. Asked on the IO thread before the
+// instance is made, outside the broker's lock (it may call the client).
+class PluginPolicy {
+ public:
+  virtual ~PluginPolicy() = default;
+  virtual bool Allows(const PluginCreateMessage& embed, const PluginRegistration& plugin) = 0;
+};
+
 class PluginBroker {
  public:
   // ok false: `error` says why.
@@ -66,6 +74,8 @@ class PluginBroker {
   // Main thread, before Start; null: the instances' images stay in their
   // process (only plugin_frame reads them).
   void SetTileObserver(PluginTileObserver* observer);
+  // Main thread, before Start; null: every registered plug-in loads.
+  void SetPolicy(PluginPolicy* policy);
 
   // The socket renderers connect to; empty while not listening. Any thread.
   std::string address();
@@ -164,6 +174,7 @@ class PluginBroker {
   std::thread acceptor_;
   std::unique_ptr<PluginRegistry> registry_;
   PluginTileObserver* observer_ = nullptr;
+  PluginPolicy* policy_ = nullptr;
   int next_connection_ = 1;
   int next_process_ = 1;
   int64_t next_key_ = 1;

@@ -21,6 +21,9 @@ void PluginCreateMessage::Write(WireWriter& out) const {
   }
   out.I32(width);
   out.I32(height);
+  out.Text(url);
+  out.Bool(main_frame);
+  out.Text(top_origin);
 }
 
 bool PluginCreateMessage::Read(WireReader& in) {
@@ -35,7 +38,8 @@ bool PluginCreateMessage::Read(WireReader& in) {
     if (!in.Text(&attribute.first) || !in.Text(&attribute.second)) return false;
     attributes.push_back(std::move(attribute));
   }
-  return in.I32(&width) && in.I32(&height);
+  return in.I32(&width) && in.I32(&height) && in.Text(&url) && in.Bool(&main_frame) &&
+         in.Text(&top_origin);
 }
 
 void PluginValueMessage::Write(WireWriter& out) const {

@@ -31,8 +31,9 @@ enum class PluginMessageKind : uint8_t {
   kFlushed,
 };
 
-// One embed element. `browser_id`, `element_id` and `mime` matter to the
-// broker only; the plug-in process gets the attributes and the view size.
+// One embed element. `browser_id`, `element_id`, `mime` and where the
+// element is (`url`, `main_frame`, `top_origin`) matter to the broker only;
+// the plug-in process gets the attributes and the view size.
 struct PluginCreateMessage {
   int64_t key = 0;
   int32_t browser_id = 0;
@@ -41,6 +42,12 @@ struct PluginCreateMessage {
   std::vector<std::pair<std::string, std::string>> attributes;
   int32_t width = 0;
   int32_t height = 0;
+  // The plug-in's content address (src or data, resolved), maybe empty.
+  std::string url;
+  bool main_frame = false;
+  // The origin of the page's top document ("https://host:port/"), maybe
+  // empty.
+  std::string top_origin;
   void Write(WireWriter& out) const;
   bool Read(WireReader& in);
 };

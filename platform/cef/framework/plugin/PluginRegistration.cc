@@ -30,6 +30,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string NameOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
 }  // namespace
 
 std::vector<PluginRegistration> PluginRegistry::Parse(const std::string& value) {
@@ -38,6 +47,7 @@ std::vector<PluginRegistration> PluginRegistry::Parse(const std::string& value) 
     const std::vector<std::string> fields = Split(item, ';');
     PluginRegistration entry;
     entry.path = Trim(fields[0]);
+    entry.name = NameOf(entry.path);
     for (size_t i = 1; i < fields.size(); ++i) {
       const std::string mime = Lower(Trim(fields[i]));
       if (!mime.empty()) entry.mime_types.push_back(mime);
@@ -47,15 +57,20 @@ std::vector<PluginRegistration> PluginRegistry::Parse(const std::string& value) 
   return entries;
 }
 
-std::string PluginRegistry::PathFor(const std::string& mime) const {
+const PluginRegistration* PluginRegistry::Find(const std::string& mime) const {
   const std::string wanted = Lower(Trim(mime));
-  if (wanted.empty()) return std::string();
+  if (wanted.empty()) return nullptr;
   for (const PluginRegistration& entry : entries_) {
     for (const std::string& registered : entry.mime_types) {
-      if (registered == wanted) return entry.path;
+      if (registered == wanted) return &entry;
     }
   }
-  return std::string();
+  return nullptr;
+}
+
+std::string PluginRegistry::PathFor(const std::string& mime) const {
+  const PluginRegistration* entry = Find(mime);
+  return entry ? entry->path : std::string();
 }
 
 }  // namespace cef_framework

@@ -11,6 +11,9 @@ namespace cef_framework {
 
 struct PluginRegistration {
   std::string path;
+  // The file name without its extension ("Vidorra" for
+  // ".../Vidorra.plugin"): the switch names no more of a plug-in.
+  std::string name;
   // Lower case.
   std::vector<std::string> mime_types;
 };
@@ -23,8 +26,10 @@ class PluginRegistry {
   explicit PluginRegistry(std::vector<PluginRegistration> entries) : entries_(std::move(entries)) {}
 
   bool empty() const { return entries_.empty(); }
-  // The path registered for `mime` (the first entry that names it); empty
-  // when none.
+  const std::vector<PluginRegistration>& entries() const { return entries_; }
+  // The first entry that names `mime`; null when none.
+  const PluginRegistration* Find(const std::string& mime) const;
+  // Its path; empty when none.
   std::string PathFor(const std::string& mime) const;
 
  private:

@@ -23,6 +23,9 @@ constexpr char kLoadUrlInFailedFrame[] = "vantir.load-url-in-failed-frame";
 
 // (b on): the page's accessibility tree is reported from now on, or no more
 constexpr char kAccessibility[] = "vantir.accessibility";
+// (b on): the main document's content size is reported from now on, or no
+// more
+constexpr char kAutoResize[] = "vantir.auto-resize";
 
 // Both ways: (s name, av arguments)
 constexpr char kProcessMessage[] = "vantir.process-message";
@@ -50,6 +53,9 @@ constexpr char kAudio[] = "vantir.audio";
 // (s json): the main document's accessibility tree events, as the
 // framework's accessibility handler gets them
 constexpr char kAccessibilityTree[] = "vantir.accessibility-tree";
+// (i width, i height): the main document's content size changed, in CSS
+// pixels
+constexpr char kContentSize[] = "vantir.content-size";
 
 }  // namespace messages
 

@@ -11,6 +11,7 @@
 #include "framework/plugin/PluginClient.h"
 #include "framework/plugin/PluginMessages.h"
 #include "framework/plugin/PluginSwitches.h"
+#include "plugin/EmbedOrigin.h"
 #include "plugin/PluginProcesses.h"
 
 namespace cef_webkit {
@@ -25,7 +26,7 @@ const char kEmbedScript[] = R"JS(
   'use strict';
   var registered = new Set(types.split(',').filter(Boolean));
   var stringify = JSON.stringify, parse = JSON.parse;
-  var Message = MessageEvent, frame = requestAnimationFrame.bind(window);
+  var Message = MessageEvent, frame = requestAnimationFrame.bind(window), URL = window.URL;
   var nativeOnMessage = 'onmessage' in HTMLElement.prototype;
   var keys = new WeakMap(), byKey = new Map(), tracked = [];
   var resizes = typeof ResizeObserver === 'function' ?
@@ -46,6 +47,12 @@ const char kEmbedScript[] = R"JS(
     var number = parseInt(match[1], 10);
     return number > 0 && number <= 134217727 ? number : fallback;
   }
+  // The content's address, resolved against the document.
+  function source(element) {
+    var value = element.getAttribute(element instanceof HTMLObjectElement ? 'data' : 'src');
+    if (!value) return '';
+    try { return new URL(value, document.baseURI).href; } catch (error) { return ''; }
+  }
   function attributes(element) {
     var list = [];
     for (var i = 0; i < element.attributes.length; ++i) {
@@ -58,7 +65,7 @@ const char kEmbedScript[] = R"JS(
     if (!isPlugin(element)) return 0;
     var key = create(element.id, typeOf(element), attributes(element),
                      size(element.getAttribute('width'), 300),
-                     size(element.getAttribute('height'), 150));
+                     size(element.getAttribute('height'), 150), source(element));
     keys.set(element, key);
     if (!key) return 0;
     var entry = {element: element, key: key, last: ''};
@@ -188,7 +195,8 @@ bool EmbedElements::Configured() {
   return !mimes_.empty();
 }
 
-void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
+void EmbedElements::Install(int browser_id, int64_t frame_id, bool main_frame,
+                            WebKitWebPage* page, JSCContext* js) {
   Release(frame_id);
   if (!js || !Configured()) return;
   const int64_t document_id = next_document_++;
@@ -198,7 +206,7 @@ void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
     JSCValue* create = NewFunction(js, G_CALLBACK(&EmbedElements::Create), document_id,
                                    G_TYPE_DOUBLE,
                                    {G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT,
-                                    G_TYPE_INT});
+                                    G_TYPE_INT, G_TYPE_STRING});
     JSCValue* post = NewFunction(js, G_CALLBACK(&EmbedElements::Post), document_id, G_TYPE_NONE,
                                  {G_TYPE_DOUBLE, G_TYPE_STRING});
     JSCValue* box = NewFunction(js, G_CALLBACK(&EmbedElements::Box), document_id, G_TYPE_NONE,
@@ -225,6 +233,12 @@ void EmbedElements::Install(int browser_id, int64_t frame_id, JSCContext* js) {
   if (!deliver) return;
   Document& document = documents_[document_id];
   document.browser_id = browser_id;
+  document.main_frame = main_frame;
+  document.page = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(document.page.get(), page);
   document.deliver = deliver;
   frames_[frame_id] = document_id;
 }
@@ -249,7 +263,7 @@ EmbedElements::Document* EmbedElements::Find(int64_t document_id, int64_t key) {
 }
 
 double EmbedElements::Create(const char* element_id, const char* mime, const char* attributes,
-                             int width, int height, gpointer data) {
+                             int width, int height, const char* url, gpointer data) {
   EmbedElements& self = Get();
   const int64_t document_id = DocumentOf(data);
   Document* document = self.Find(document_id, 0);
@@ -260,6 +274,14 @@ double EmbedElements::Create(const char* element_id, const char* mime, const cha
   message.mime = mime ? mime : "";
   message.width = width;
   message.height = height;
+  message.url = url ? url : "";
+  message.main_frame = document->main_frame;
+  if (document->page) {
+    if (auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(document->page.get()))) {
+      message.top_origin = EmbedOrigin::Of(webkit_web_page_get_uri(page));
+      g_object_unref(page);
+    }
+  }
   Json::Value list;
   Json::Reader reader;
   if (attributes && reader.parse(attributes, list) && list.isArray()) {

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <jsc/jsc.h>
+#include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -21,9 +23,10 @@ class EmbedElements {
  public:
   static EmbedElements& Get();
 
-  // A new document in the frame: its elements' script, in the page's own
-  // world. Nothing when no plug-in is registered.
-  void Install(int browser_id, int64_t frame_id, JSCContext* main_world);
+  // A new document in the frame of `page`: its elements' script, in the
+  // page's own world. Nothing when no plug-in is registered.
+  void Install(int browser_id, int64_t frame_id, bool main_frame, WebKitWebPage* page,
+               JSCContext* main_world);
   // The frame's document went: its instances end.
   void Release(int64_t frame_id);
 
@@ -32,6 +35,9 @@ class EmbedElements {
   // nothing.
   struct Document {
     int browser_id = 0;
+    bool main_frame = false;
+    // The page, for its top address when an element asks for its instance.
+    std::shared_ptr<GWeakRef> page;
     std::set<int64_t> keys;
     // The document's delivery function; holds the context while the
     // document lives.
@@ -43,7 +49,7 @@ class EmbedElements {
   bool Configured();
   // From the page's script.
   static double Create(const char* element_id, const char* mime, const char* attributes,
-                       int width, int height, gpointer document);
+                       int width, int height, const char* url, gpointer document);
   static void Post(double key, const char* json, gpointer document);
   static void Box(double key, int x, int y, int width, int height, int scroll_x, int scroll_y,
                   double zoom, gboolean visible, gpointer document);

@@ -1,7 +1,7 @@
 // The plug-ins over the engine: the engine-independent broker, plug-in
 // process and messages serve as they are (their module starts the broker at 310); this
-// one, before it, gives them the child launch settings and hands the
-// instances' boxes and images to the window's tiles. The control socket's
+// one, before it, gives them the child launch settings and the plug-in
+// policy, and hands the instances' boxes and images to the window's tiles. The control socket's
 // "plugin_tiles" request reads the tiles back.
 #include <json/json.h>
 
@@ -10,6 +10,7 @@
 #include "framework/browser/BrowserProcessConfig.h"
 #include "framework/plugin/PluginBroker.h"
 #include "plugin/PluginTiles.h"
+#include "ui/PluginPolicy.h"
 
 namespace cef_webkit {
 
@@ -42,6 +43,7 @@ class WebPluginModule : public cef_framework::FrameworkModule {
     if (app) config.handler = app->GetBrowserProcessHandler();
     cef_framework::BrowserProcessConfig::Set(config);
     cef_framework::PluginBroker::Get().SetTileObserver(&PluginTiles::Get());
+    cef_framework::PluginBroker::Get().SetPolicy(&PluginPolicy::Get());
     platform::ControlServer::Register(kPluginTilesCommand, DescribeTiles);
   }
 
@@ -49,6 +51,7 @@ class WebPluginModule : public cef_framework::FrameworkModule {
   void OnShutdown() override {
     platform::ControlServer::Unregister(kPluginTilesCommand);
     cef_framework::PluginBroker::Get().SetTileObserver(nullptr);
+    cef_framework::PluginBroker::Get().SetPolicy(nullptr);
     PluginTiles::Get().Clear();
     cef_framework::BrowserProcessConfig::Clear();
   }

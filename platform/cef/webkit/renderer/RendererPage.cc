@@ -1,5 +1,6 @@
 #include "renderer/RendererPage.h"
 
+#include "renderer/ContentSizeWatch.h"
 #include "renderer/PageAccessibility.h"
 #include "renderer/PageAudioTap.h"
 
@@ -189,6 +190,13 @@ int ConsoleLevel(const std::string& kind) {
   return LOGSEVERITY_INFO;
 }
 
+void OnContentSizeReport(int width, int height, gpointer data) {
+  const auto* target = static_cast<const FocusTarget*>(data);
+  RendererRuntime* runtime = RendererRuntime::Get();
+  CefRefPtr<RendererPage> page = runtime ? runtime->FindPage(target->page_id) : nullptr;
+  if (page) page->OnContentSize(width, height);
+}
+
 void OnConsoleReport(const char* kind, const char* text, const char* source, int line,
                      const char* title, gpointer data) {
   const auto* target = static_cast<const FocusTarget*>(data);
@@ -344,6 +352,7 @@ void RendererPage::OnWindowObjectCleared(WebKitFrame* frame) {
   MakeContext(entry);
   InstallPageAudioTap(page_, frame);
   if (accessibility_ && entry->IsMain()) InstallAccessibility();
+  if (auto_resize_ && entry->IsMain()) InstallContentSizeWatch();
 }
 
 void RendererPage::MirrorFrame(CefRefPtr<RendererFrame> frame) {
@@ -385,7 +394,7 @@ void RendererPage::MakeContext(CefRefPtr<RendererFrame> frame) {
   JSCContext* js = frame->MainWorld();
   if (!js) return;
   InstallConsoleHook(frame, js);
-  EmbedElements::Get().Install(browser_id_, frame->GetIdentifier(), js);
+  EmbedElements::Get().Install(browser_id_, frame->GetIdentifier(), frame->IsMain(), page_, js);
   CefRefPtr<CefV8Context> context = FrameScriptContexts::Create(js, this, frame.get());
   g_object_unref(js);
   if (!context) return;
@@ -560,6 +569,7 @@ gboolean RendererPage::OnUserMessage(WebKitWebPage*, WebKitUserMessage* message,
       {messages::kLoadUrl, "(xs)", &RendererPage::LoadUrl},
       {messages::kLoadUrlInFailedFrame, "(ss)", &RendererPage::LoadUrlInFailedFrame},
       {messages::kAccessibility, "(b)", &RendererPage::SetAccessibility},
+      {messages::kAutoResize, "(b)", &RendererPage::SetAutoResize},
   };
   for (const Route& route : kRoutes) {
     if (name != route.name) continue;
@@ -619,6 +629,35 @@ void RendererPage::InstallAccessibility() {
 void RendererPage::OnAccessibilityTree(const char* json) {
   if (!started_ || closed_ || !accessibility_) return;
   SendToView(messages::kAccessibilityTree, g_variant_new("(s)", json));
+}
+
+// ---- Auto-resize ----
+
+void RendererPage::SetAutoResize(GVariant* parameters) {
+  gboolean on = FALSE;
+  g_variant_get(parameters, "(b)", &on);
+  if (static_cast<bool>(on) == auto_resize_) return;
+  auto_resize_ = on;
+  if (auto_resize_) {
+    InstallContentSizeWatch();
+  } else {
+    CefRefPtr<RendererFrame> main = main_frame();
+    ContentSizeWatch::Uninstall(main ? main->engine_frame() : nullptr, isolated_world_);
+  }
+}
+
+void RendererPage::InstallContentSizeWatch() {
+  CefRefPtr<RendererFrame> main = main_frame();
+  ContentSizeWatch::Install(main ? main->engine_frame() : nullptr, isolated_world_,
+                            &OnContentSizeReport,
+                            new FocusTarget{webkit_web_page_get_id(page_), main_frame_id_},
+                            FreeFocusTarget);
+}
+
+void RendererPage::OnContentSize(int width, int height) {
+  if (!started_ || closed_ || !auto_resize_) return;
+  SendToView(messages::kContentSize,
+             g_variant_new("(ii)", static_cast<gint32>(width), static_cast<gint32>(height)));
 }
 
 void RendererPage::ProcessMessage(GVariant* parameters) {

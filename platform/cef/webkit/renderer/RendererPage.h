@@ -62,6 +62,8 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   void Close();
   // The accessibility script's report of the main document's tree.
   void OnAccessibilityTree(const char* json);
+  // The main document's content size, while auto-resize is on.
+  void OnContentSize(int width, int height);
 
   int64 focused_frame_id() const { return focused_frame_id_; }
   CefRefPtr<RendererFrame> main_frame() const;
@@ -82,6 +84,8 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   void ProcessMessage(GVariant* parameters);
   void SetAccessibility(GVariant* parameters);
   void InstallAccessibility();
+  void SetAutoResize(GVariant* parameters);
+  void InstallContentSizeWatch();
 
   CefRefPtr<RendererFrame> FrameFor(WebKitFrame* frame);
   CefRefPtr<RendererFrame> FindFrame(int64 id);
@@ -107,6 +111,7 @@ class RendererPage : public CefBrowser, private cef_framework::LiveObject {
   bool started_ = false;
   bool closed_ = false;
   bool accessibility_ = false;
+  bool auto_resize_ = false;
   int browser_id_ = 0;
   int64 main_frame_id_ = 0;
   int64 next_sub_frame_ = 1;

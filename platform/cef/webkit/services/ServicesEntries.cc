@@ -27,6 +27,7 @@
 #include "services/JsonValueWriter.h"
 #include "services/TracingCalls.h"
 #include "ui/EngineContext.h"
+#include "ui/WebPluginInfo.h"
 
 namespace cef_framework {
 
@@ -210,6 +211,10 @@ CefStreamWriter* CreateHandlerWriter(CefWriteHandler* handler) {
 
 CefDragData* CreateDragData() { return HandOut<CefDragData>(new DragDataImpl({})); }
 
+void VisitWebPluginInfo(CefWebPluginInfoVisitor* visitor) {
+  cef_webkit::WebPluginInfo::Visit(visitor);
+}
+
 const CefServicesEntryTable kServicesEntries = {
     sizeof(CefServicesEntryTable),
     &CreateValue,
@@ -239,6 +244,7 @@ const CefServicesEntryTable kServicesEntries = {
     &CreateFileWriter,
     &CreateHandlerWriter,
     &CreateDragData,
+    &VisitWebPluginInfo,
 };
 
 }  // namespace

@@ -485,6 +485,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       {messages::kTitle, "(s)", &WebBrowser::OnPageTitle},
       {messages::kAudio, "(siiiay)", &WebBrowser::OnPageAudio},
       {messages::kAccessibilityTree, "(s)", &WebBrowser::OnPageAccessibility},
+      {messages::kContentSize, "(ii)", &WebBrowser::OnPageContentSize},
   };
   if (name == messages::kReady) {
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
@@ -493,6 +494,7 @@ gboolean WebBrowser::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, g
       browser->restart_sent_ = false;
     }
     browser->SendAccessibilityState();
+    browser->SendAutoResizeState();
     return TRUE;
   }
   for (const Route& route : kRoutes) {
@@ -996,9 +998,6 @@ void WebBrowser::SetAccessibilityState(cef_state_t accessibility_state) {
   }
   SendAccessibilityState();
 }
-
-// The engine lays pages out to the view's size; the bounds are only kept.
-void WebBrowser::SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) {}
 
 // ---- Any thread ----
 

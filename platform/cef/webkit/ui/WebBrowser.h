@@ -19,6 +19,7 @@
 #include "framework/LiveObject.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "ui/AutoResizeBounds.h"
 #include "ui/PageAudioStreams.h"
 #include "tls/PageSecurity.h"
 #include "include/cef_string_visitor.h"
@@ -347,6 +348,11 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   // Tells a (new) page process whether to report its tree.
   void SendAccessibilityState();
 
+  // Auto-resize (WebBrowserAutoResize.cc, UI thread).
+  void OnPageContentSize(GVariant* parameters);
+  // Tells a (new) page process whether to report its content size.
+  void SendAutoResizeState();
+
   // Closing (UI thread).
   void StartClose(bool force);
   void FinishClose();
@@ -382,6 +388,7 @@ class WebBrowser : public CefBrowser, public CefBrowserHost, private cef_framewo
   std::string address_;
 
   // UI thread only.
+  AutoResizeBounds auto_resize_;
   WebKitWebView* web_view_ = nullptr;
   GtkWidget* overlay_ = nullptr;
   GtkWidget* offscreen_ = nullptr;

@@ -1,4 +1,5 @@
-// Content-decryption-module registration, forwarded through the services table.
+// The plug-in list and content-decryption-module registration, forwarded
+// through the services table.
 #include "common/ServicesEntryTable.h"
 #include "include/cef_web_plugin.h"
 #include "wrapper/FrameworkLibrary.h"
@@ -6,4 +7,10 @@
 void CefRegisterWidevineCdm(const CefString& path, CefRefPtr<CefRegisterCdmCallback> callback) {
   if (const CefServicesEntryTable* table = cef_wrapper::ServicesTable())
     table->register_widevine_cdm(path.ToString(), callback.get());
+}
+
+void CefVisitWebPluginInfo(CefRefPtr<CefWebPluginInfoVisitor> visitor) {
+  if (!visitor) return;
+  if (const CefServicesEntryTable* table = cef_wrapper::ServicesTable())
+    table->visit_web_plugin_info(visitor.get());
 }
