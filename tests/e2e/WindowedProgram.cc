@@ -32,12 +32,8 @@ Json::Value WindowedProgram::Window() {
 }
 
 Json::Value WindowedProgram::EvalIn(const Json::Value& browser, const std::string& script) {
-  Json::Value request;
-  request["cmd"] = "eval";
-  request["browser"] = browser;
-  request["script"] = script;
-  const Json::Value answer = Ask(request);
-  return answer["ok"].asBool() ? answer["result"] : Json::Value();
+  // No browser to ask: nothing evaluates.
+  return browser.isInt() ? control_.Eval(browser.asInt(), script) : Json::Value();
 }
 
 }  // namespace e2e
