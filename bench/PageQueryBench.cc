@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientAppBrowser.h"
+#include "EngineBenchSupport.h"
 #include "MainMessageLoopStd.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
@@ -84,23 +84,14 @@ const char kPage[] =
 
 struct Session {
   Session() {
-    char home[] = "/tmp/vantir-bench-home-XXXXXX";
-    setenv("HOME", mkdtemp(home), 1);
+    bench_support::UseNewHome("vantir-bench-home");
     ok = loader.LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH);
     if (!ok) return;
-    static char arg0[] = "PageQueryBench";
-    static char* argv[] = {arg0, nullptr};
-    CefSettings settings;
-    settings.no_sandbox = true;
-    settings.browser_subprocess_path = VANTIR_HELPER_PATH;
-    loop.reset(new client::MainMessageLoopStd());
-    ok = CefInitialize(CefMainArgs(1, argv), settings, new client::ClientAppBrowser(), nullptr);
+    ok = bench_support::InitializeEngine("PageQueryBench", &loop);
     if (!ok) return;
-    char folder[] = "/tmp/vantir-bench-page-XXXXXX";
-    const std::string page = std::string(mkdtemp(folder)) + "/bench.html";
-    std::ofstream(page) << kPage;
+    const std::string page = bench_support::WritePage("vantir-bench-page", kPage);
     client = new BenchClient();
-    ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
+    ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, page,
                                        CefBrowserSettings(), nullptr, nullptr) &&
          PumpUntil([this] { return client->browser && client->loaded; });
   }

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "ClientAppBrowser.h"
+#include "EngineBenchSupport.h"
 #include "MainMessageLoopStd.h"
 #include "MainRunLoop.h"
 #include "include/cef_app.h"
@@ -29,16 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the main loop, blocked in it between sources, until `condition`.
-bool RunUntil(const std::function<bool()>& condition, int timeout_ms = 60000) {
-  platform::MainRunLoop& loop = platform::MainRunLoop::Get();
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!condition()) {
-    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    loop.RunInMode(platform::kDefaultRunLoopMode, left, true);
-  }
-  return true;
+// Runs the main loop, one source a run, until `condition`.
+bool RunUntil(const std::function<bool()>& condition) {
+  return bench_support::RunLoopUntil(condition, true);
 }
 
 // The page's "bench-done" query ends a measurement.
@@ -142,23 +135,14 @@ const char kPage[] =
 
 struct Session {
   Session() {
-    char home[] = "/tmp/vantir-bridge-bench-home-XXXXXX";
-    setenv("HOME", mkdtemp(home), 1);
+    bench_support::UseNewHome("vantir-bridge-bench-home");
     ok = loader.LoadFrom(CEF_FRAMEWORK_LIBRARY_PATH);
     if (!ok) return;
-    static char arg0[] = "BridgeBench";
-    static char* argv[] = {arg0, nullptr};
-    CefSettings settings;
-    settings.no_sandbox = true;
-    settings.browser_subprocess_path = VANTIR_HELPER_PATH;
-    loop.reset(new client::MainMessageLoopStd());
-    ok = CefInitialize(CefMainArgs(1, argv), settings, new client::ClientAppBrowser(), nullptr);
+    ok = bench_support::InitializeEngine("BridgeBench", &loop);
     if (!ok) return;
-    char folder[] = "/tmp/vantir-bridge-bench-page-XXXXXX";
-    const std::string page = std::string(mkdtemp(folder)) + "/bench.html";
-    std::ofstream(page) << kPage;
+    const std::string page = bench_support::WritePage("vantir-bridge-bench-page", kPage);
     client = new BenchClient();
-    ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
+    ok = CefBrowserHost::CreateBrowser(CefWindowInfo(), client, page,
                                        CefBrowserSettings(), nullptr, nullptr) &&
          RunUntil([this] { return client->browser && client->loaded; });
     // The first accepted query makes the page the event frame.

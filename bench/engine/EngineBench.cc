@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientAppBrowser.h"
+#include "EngineBenchSupport.h"
 #include "MainMessageLoopStd.h"
 #include "MainRunLoop.h"
 #include "include/cef_app.h"
@@ -43,14 +43,7 @@ void Wake() { platform::MainRunLoop::Get().Stop(); }
 // than returning after each: with a deep queue of posted tasks, a run that
 // returns after one source puts the rest of its batch back each time.
 bool RunUntil(const std::function<bool()>& condition, int timeout_ms = 60000) {
-  platform::MainRunLoop& loop = platform::MainRunLoop::Get();
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!condition()) {
-    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    loop.RunInMode(platform::kDefaultRunLoopMode, left, false);
-  }
-  return true;
+  return bench_support::RunLoopUntil(condition, false, timeout_ms);
 }
 
 // The page's "bench-done" query ends a flood; "bench-ping" is answered here.
@@ -228,30 +221,20 @@ struct Session {
 
   // False with `failure` saying which step did not happen.
   bool Start() {
-    char home[] = "/tmp/vantir-engine-bench-home-XXXXXX";
-    setenv("HOME", mkdtemp(home), 1);
+    bench_support::UseNewHome("vantir-engine-bench-home");
     if (!loader.LoadFrom(WEBKIT_FRAMEWORK_LIBRARY_PATH) ||
         !cef_testing::SetRendererModule(BENCH_RENDERER_MODULE)) {
       failure = "the engine's framework or the renderer module did not load";
       return false;
     }
-    static char arg0[] = "EngineBench";
-    static char* argv[] = {arg0, nullptr};
-    CefSettings settings;
-    settings.no_sandbox = true;
-    settings.browser_subprocess_path = VANTIR_HELPER_PATH;
-    loop.reset(new client::MainMessageLoopStd());
-    initialized = CefInitialize(CefMainArgs(1, argv), settings, new client::ClientAppBrowser(),
-                                nullptr);
+    initialized = bench_support::InitializeEngine("EngineBench", &loop);
     if (!initialized) {
       failure = "CefInitialize failed (is there a display?)";
       return false;
     }
-    char folder[] = "/tmp/vantir-engine-bench-page-XXXXXX";
-    const std::string page = std::string(mkdtemp(folder)) + "/bench.html";
-    std::ofstream(page) << kPage;
+    const std::string page = bench_support::WritePage("vantir-engine-bench-page", kPage);
     client = new BenchClient();
-    if (!CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "file://" + page,
+    if (!CefBrowserHost::CreateBrowser(CefWindowInfo(), client, page,
                                        CefBrowserSettings(), nullptr, nullptr) ||
         !RunUntil([this] { return client->browser && client->loaded; })) {
       failure = "the bench page did not load";

@@ -1,8 +1,9 @@
 // The browser framework tells the "windows" command which browser a window
 // shows. It is handed the window's views (the content view first, then
 // every view inside it, as NSView pointers) and answers an object with
-// "browser" (the browser's id) and "url" (its main frame's address), or
-// null when no browser of its own is among them.
+// "browser" (the browser's id), "url" (its main frame's address) and
+// "loading" (whether its main frame's load runs), or null when no browser
+// of its own is among them.
 #pragma once
 
 #include <json/json.h>

@@ -53,6 +53,7 @@ Json::Value Describe(NSWindow* window) {
   const Json::Value browser = BrowserOf(window);
   entry["browser"] = browser.isObject() ? browser["browser"] : Json::Value();
   entry["url"] = browser.isObject() ? browser["url"] : Json::Value();
+  entry["loading"] = browser.isObject() ? browser["loading"] : Json::Value();
   return entry;
 }
 

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,33 +7,12 @@
 #include "ConfigParserWrapper.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "MainContext.h"
+#include "ManagerContext.h"
 #include "RootWindowManager.h"
 #include "gtest/gtest.h"
 
 namespace browser_test {
 namespace {
-
-// Just enough context for the first window to be made.
-class FakeMainContext : public client::MainContext {
- public:
-  FakeMainContext() : manager_(new client::RootWindowManager(true)) {}
-
-  std::string GetConsoleLogPath() override { return "/tmp/console.log"; }
-  std::string GetDownloadPath(const std::string&) override { return ""; }
-  std::string GetAppWorkingDirectory() override { return ""; }
-  std::string GetMainURL() override { return "about:blank"; }
-  cef_color_t GetBackgroundColor() override { return 0; }
-  bool UseViews() override { return false; }
-  bool UseWindowlessRendering() override { return false; }
-  bool TouchEventsEnabled() override { return false; }
-  void PopulateSettings(CefSettings*) override {}
-  void PopulateBrowserSettings(CefBrowserSettings*) override {}
-  void PopulateOsrSettings(client::OsrRendererSettings*) override {}
-  client::RootWindowManager* GetRootWindowManager() override { return manager_.get(); }
-
- private:
-  std::unique_ptr<client::RootWindowManager> manager_;
-};
 
 struct MenuCase {
   bool chinese;
@@ -64,7 +42,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 TEST_P(ClientAppDelegateMenuTest, LoadsTheLanguagesMenuAndKeepsOffscreenItemsOnlyWithOffscreen) {
   const MenuCase& c = GetParam();
   NSAutoreleasePool pool;
-  FakeMainContext context;
+  // Just enough context for the first window to be made.
+  test_support::ManagerContext context(true);
   NSApplication* app = NSApplication::sharedApplication();
   ConfigParserWrapper::getInst().m_isChinese = c.chinese;
   ClientAppDelegate* delegate = (new ClientAppDelegate)->initWithControls_andOsr(true, c.with_osr);

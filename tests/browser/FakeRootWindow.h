@@ -5,38 +5,11 @@
 #include <vector>
 
 #include "RootWindow.h"
+#include "StubBrowser.h"
 
 namespace browser_test {
 
-class FakeBrowser : public CefBrowser {
- public:
-  explicit FakeBrowser(int id) : id_(id) {}
-
-  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-  int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
-  bool IsPopup() override { return false; }
-  bool HasDocument() override { return false; }
-  CefRefPtr<CefFrame> GetMainFrame() override { return nullptr; }
-  CefRefPtr<CefFrame> GetFocusedFrame() override { return nullptr; }
-  CefRefPtr<CefFrame> GetFrame(int64) override { return nullptr; }
-  CefRefPtr<CefFrame> GetFrame(const CefString&) override { return nullptr; }
-  size_t GetFrameCount() override { return 0; }
-  void GetFrameIdentifiers(std::vector<int64>&) override {}
-  void GetFrameNames(std::vector<CefString>&) override {}
-  bool CanGoBack() override { return false; }
-  bool CanGoForward() override { return false; }
-  void GoBack() override {}
-  void GoForward() override {}
-  bool IsLoading() override { return false; }
-  void Reload() override {}
-  void StopLoad() override {}
-  bool SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override { return false; }
-
- private:
-  const int id_;
-  IMPLEMENT_REFCOUNTING(FakeBrowser);
-};
+using FakeBrowser = test_support::StubBrowser;
 
 // Closing reports the window destroyed at once, as a window whose browser is
 // already gone would.

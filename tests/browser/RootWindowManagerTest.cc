@@ -6,6 +6,7 @@
 #include "RootWindowManager.h"
 #include "ClientRequestContextHandler.h"
 #include "MainContext.h"
+#include "ManagerContext.h"
 #include "gtest/gtest.h"
 #include "include/cef_parser.h"
 
@@ -65,29 +66,8 @@ TEST_F(RootWindowManagerTest, ExtensionsAreKeptOncePerIdAndToldToNormalWindowsOn
   manager.CloseAllWindows(true);
 }
 
-// A context whose only part is the window manager.
-class ManagerContext : public client::MainContext {
- public:
-  ManagerContext() : manager_(false) {}
-  std::string GetConsoleLogPath() override { return "/tmp/console.log"; }
-  std::string GetDownloadPath(const std::string&) override { return ""; }
-  std::string GetAppWorkingDirectory() override { return ""; }
-  std::string GetMainURL() override { return "about:blank"; }
-  cef_color_t GetBackgroundColor() override { return 0; }
-  bool UseViews() override { return false; }
-  bool UseWindowlessRendering() override { return false; }
-  bool TouchEventsEnabled() override { return false; }
-  void PopulateSettings(CefSettings*) override {}
-  void PopulateBrowserSettings(CefBrowserSettings*) override {}
-  void PopulateOsrSettings(client::OsrRendererSettings*) override {}
-  client::RootWindowManager* GetRootWindowManager() override { return &manager_; }
-
- private:
-  client::RootWindowManager manager_;
-};
-
 TEST_F(RootWindowManagerTest, ExtensionsGetNoActiveBrowserBeforeAnyWindow) {
-  ManagerContext context;
+  test_support::ManagerContext context(false);
   CefRefPtr<client::ClientRequestContextHandler> handler =
       new client::ClientRequestContextHandler();
   // Neither a source extension nor a calling browser is needed to say so.

@@ -18,8 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "BundleProcess.h"
-#include "ControlClient.h"
+#include "WindowedProgram.h"
 #include "gtest/gtest.h"
 
 namespace e2e {
@@ -62,39 +61,10 @@ class CopiedBundle {
   bool copied_ = false;
 };
 
-class Program {
+class Program : public WindowedProgram {
  public:
-  Program(const std::string& executable, const std::string& home)
-      : socket_(home + "/control.sock"), process_(executable, home) {
-    process_.SetEnv("PLATFORM_CONTROL_SOCKET", socket_);
-  }
-  ~Program() {
-    process_.Signal(SIGTERM);
-    process_.Wait(std::chrono::seconds(30));
-  }
-  bool Start(const std::vector<std::string>& args) {
-    if (!process_.Start(args) || !control_.Connect(socket_)) return false;
-    return WaitFor([&] { return Window()["browser"].isInt(); }, std::chrono::seconds(30));
-  }
-  Json::Value Ask(const Json::Value& request) {
-    Json::Value answer;
-    if (!control_.Send(request, &answer)) answer["ok"] = false;
-    return answer;
-  }
-  Json::Value Window() {
-    Json::Value request;
-    request["cmd"] = "windows";
-    const Json::Value windows = Ask(request)["windows"];
-    return windows.size() > 0 ? windows[0] : Json::Value();
-  }
-  Json::Value Eval(const std::string& script) {
-    Json::Value request;
-    request["cmd"] = "eval";
-    request["browser"] = Window()["browser"];
-    request["script"] = script;
-    const Json::Value answer = Ask(request);
-    return answer["ok"].asBool() ? answer["result"] : Json::Value();
-  }
+  using WindowedProgram::WindowedProgram;
+
   // The text of the load animation's view, or "" while none is shown.
   std::string ConnectingText() {
     Json::Value request;
@@ -108,12 +78,6 @@ class Program {
     }
     return std::string();
   }
-  std::string Output() { return ReadFile(process_.output_path()); }
-
- private:
-  std::string socket_;
-  BundleProcess process_;
-  ControlClient control_;
 };
 
 // Everything writers send until `quiet` passes without a byte.

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BundleProcess.h"
-#include "ControlClient.h"
+#include "WindowedProgram.h"
 #include "TlsTestServer.h"
 #include "gtest/gtest.h"
 
@@ -18,49 +17,11 @@ namespace {
 
 const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
 
-// The program with one window, driven through its control socket.
-class SecureProgram {
+// The program whose page's context menu is opened and chosen from.
+class SecureProgram : public WindowedProgram {
  public:
-  explicit SecureProgram(const std::string& home)
-      : socket_(home + "/control.sock"), process_(kProgram, home) {
-    process_.SetEnv("PLATFORM_CONTROL_SOCKET", socket_);
-  }
-  ~SecureProgram() {
-    process_.Signal(SIGTERM);
-    process_.Wait(std::chrono::seconds(30));
-  }
-  void SetEnv(const std::string& name, const std::string& value) { process_.SetEnv(name, value); }
+  explicit SecureProgram(const std::string& home) : WindowedProgram(kProgram, home) {}
 
-  bool Start(const std::vector<std::string>& args) {
-    if (!process_.Start(args) || !control_.Connect(socket_)) return false;
-    return WaitFor([&] { return Window()["browser"].isInt(); }, std::chrono::seconds(30));
-  }
-  Json::Value Ask(const Json::Value& request) {
-    Json::Value answer;
-    if (!control_.Send(request, &answer)) answer["ok"] = false;
-    return answer;
-  }
-  Json::Value Window() {
-    Json::Value request;
-    request["cmd"] = "windows";
-    const Json::Value windows = Ask(request)["windows"];
-    return windows.size() > 0 ? windows[0] : Json::Value();
-  }
-  std::string Url() { return Window()["url"].asString(); }
-  Json::Value Eval(const std::string& script) { return EvalIn(Window()["browser"], script); }
-  Json::Value EvalIn(const Json::Value& browser, const std::string& script) {
-    Json::Value request;
-    request["cmd"] = "eval";
-    request["browser"] = browser;
-    request["script"] = script;
-    const Json::Value answer = Ask(request);
-    return answer["ok"].asBool() ? answer["result"] : Json::Value();
-  }
-  Json::Value Windows() {
-    Json::Value request;
-    request["cmd"] = "windows";
-    return Ask(request)["windows"];
-  }
   // Right-clicks the first window's page until its menu shows (a click
   // while a menu goes away is taken by that menu).
   Json::Value OpenMenu() {
@@ -81,7 +42,6 @@ class SecureProgram {
     request["id"] = id;
     return Ask(request);
   }
-  std::string Output() { return ReadFile(process_.output_path()); }
 
  private:
   Json::Value MenuRequest(const char* action) {
@@ -93,10 +53,6 @@ class SecureProgram {
     request["y"] = 30;
     return request;
   }
-
-  std::string socket_;
-  BundleProcess process_;
-  ControlClient control_;
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

@@ -5,18 +5,15 @@
 
 #include <chrono>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "BundleProcess.h"
-#include "ControlClient.h"
+#include "ProgramFixture.h"
 #include "gtest/gtest.h"
 
 namespace e2e {
 namespace {
-
-const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
 
 // The text of a PDF file through poppler's pdftotext; empty when it is none.
 std::string PdfText(const std::string& pdf, const std::string& text_file) {
@@ -40,52 +37,8 @@ long long NowMicros() {
       .count();
 }
 
-class TestFileCommandsTest : public ::testing::Test {
+class TestFileCommandsTest : public ProgramFixture {
  protected:
-  void Start(const std::string& url, const std::string& title) {
-    process_.reset(new BundleProcess(kProgram, home_.path()));
-    process_->SetEnv("PLATFORM_CONTROL_SOCKET", home_.path() + "/control.sock");
-    ASSERT_TRUE(process_->Start({"--url=" + url}));
-    ASSERT_TRUE(control_.Connect(home_.path() + "/control.sock")) << Output();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          const Json::Value windows = Ask(Command("windows"))["windows"];
-          if (windows.size() != 1 || !windows[0]["browser"].isInt()) return false;
-          browser_ = windows[0]["browser"].asInt();
-          return Eval("document.readyState") == "complete" &&
-                 Eval("document.title").asString() == title;
-        },
-        std::chrono::seconds(30)))
-        << Output();
-  }
-
-  void TearDown() override {
-    if (process_) {
-      process_->Signal(SIGTERM);
-      process_->Wait(std::chrono::seconds(30));
-    }
-  }
-
-  static Json::Value Command(const char* name) {
-    Json::Value request;
-    request["cmd"] = name;
-    return request;
-  }
-
-  Json::Value Ask(const Json::Value& request) {
-    Json::Value answer;
-    if (!control_.Send(request, &answer)) return Json::Value();
-    return answer;
-  }
-
-  Json::Value Eval(const std::string& script) {
-    Json::Value request = Command("eval");
-    request["browser"] = browser_;
-    request["script"] = script;
-    const Json::Value answer = Ask(request);
-    return answer["ok"].asBool() ? answer["result"] : Json::Value();
-  }
-
   // Paths for the next save dialogs; an empty one cancels.
   void AnswerDialogs(const std::vector<std::string>& paths) {
     Json::Value request = Command("file_dialog_answers");
@@ -93,12 +46,6 @@ class TestFileCommandsTest : public ::testing::Test {
     for (const std::string& path : paths)
       request["answers"].append(path.empty() ? Json::Value() : Json::Value(path));
     ASSERT_TRUE(Ask(request)["ok"].asBool());
-  }
-
-  void RunMenu(const char* action) {
-    Json::Value request = Command("menu");
-    request["action"] = action;
-    ASSERT_TRUE(Ask(request)["ok"].asBool()) << action;
   }
 
   // The alerts' messages once there are `count` of them.
@@ -115,12 +62,12 @@ class TestFileCommandsTest : public ::testing::Test {
     return messages;
   }
 
-  std::string Output() { return process_ ? ReadFile(process_->output_path()) : std::string(); }
-
-  TempDir home_;
-  std::unique_ptr<BundleProcess> process_;
-  ControlClient control_;
-  int browser_ = 0;
+  // The page's own state is done before the browser hears the load end,
+  // whose event the trace has to hold: both are waited for.
+  bool WaitForLoadEnd(const std::string& page_done) {
+    return WaitFor([&] { return Eval(page_done).asBool(); }, std::chrono::seconds(20)) &&
+           WaitFor([&] { return !Loading(); }, std::chrono::seconds(20));
+  }
 };
 
 // Cancelled: nothing printed, no word; a folder that is not there: the
@@ -149,20 +96,16 @@ TEST_F(TestFileCommandsTest, TracingWritesTheEventsBetweenItsBeginAndEnd) {
   const std::string trace_file = home_.path() + "/trace.json";
   AnswerDialogs({"", trace_file});
   RunMenu("menuTestsTracingBegin:");
-  Eval("location.reload(); 0");
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(20)));
+  // The mark goes with the old document.
+  Eval("window.__before_reload = true; location.reload(); 0");
+  ASSERT_TRUE(WaitForLoadEnd("!window.__before_reload && document.readyState == 'complete'"));
   RunMenu("menuTestsTracingEnd:");
 
   const long long begin = NowMicros();
   RunMenu("menuTestsTracingBegin:");
   Eval("location.href = 'http://tests/other_tests'; 0");
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Eval("document.readyState") == "complete" &&
-               Eval("location.href").asString() == "http://tests/other_tests";
-      },
-      std::chrono::seconds(20)));
+  ASSERT_TRUE(WaitForLoadEnd(
+      "document.readyState == 'complete' && location.href == 'http://tests/other_tests'"));
   RunMenu("menuTestsTracingEnd:");
   const long long end = NowMicros();
   ASSERT_EQ(std::vector<std::string>{"File \"" + trace_file + "\" saved successfully."},

@@ -12,81 +12,18 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "BundleProcess.h"
-#include "ControlClient.h"
+#include "ProgramFixture.h"
 #include "TlsTestServer.h"
 #include "gtest/gtest.h"
 
 namespace e2e {
 namespace {
 
-const std::string kProgram = std::string(VANTIR_BUNDLE_DIR) + "/Contents/MacOS/Vantir";
-
-// The program started on one address, its first browser found.
-class TestPagesTest : public ::testing::Test {
+class TestPagesTest : public ProgramFixture {
  protected:
-  // Waits until the page titled `title` has loaded.
-  void Start(const std::string& url, const std::string& title) {
-    process_.reset(new BundleProcess(kProgram, home_.path()));
-    process_->SetEnv("PLATFORM_CONTROL_SOCKET", home_.path() + "/control.sock");
-    for (const auto& variable : env_) process_->SetEnv(variable.first, variable.second);
-    ASSERT_TRUE(process_->Start({"--url=" + url}));
-    ASSERT_TRUE(control_.Connect(home_.path() + "/control.sock")) << Output();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          const Json::Value windows = Ask(Command("windows"))["windows"];
-          if (windows.size() != 1 || !windows[0]["browser"].isInt()) return false;
-          browser_ = windows[0]["browser"].asInt();
-          return windows[0]["url"].asString() == url;
-        },
-        std::chrono::seconds(30)))
-        << Output();
-    ASSERT_TRUE(WaitForPage(title)) << Eval("document.documentElement.outerHTML") << Output();
-  }
-
-  bool WaitForPage(const std::string& title) {
-    return WaitFor(
-        [&] {
-          return Eval("document.readyState") == "complete" &&
-                 Eval("document.title").asString() == title;
-        },
-        std::chrono::seconds(30));
-  }
-
-  void TearDown() override {
-    if (process_) {
-      process_->Signal(SIGTERM);
-      process_->Wait(std::chrono::seconds(30));
-    }
-  }
-
-  static Json::Value Command(const char* name) {
-    Json::Value request;
-    request["cmd"] = name;
-    return request;
-  }
-
-  Json::Value Ask(const Json::Value& request) {
-    Json::Value answer;
-    if (!control_.Send(request, &answer)) return Json::Value();
-    return answer;
-  }
-
-  Json::Value Eval(const std::string& script) {
-    Json::Value request = Command("eval");
-    request["browser"] = browser_;
-    request["script"] = script;
-    const Json::Value answer = Ask(request);
-    return answer["ok"].asBool() ? answer["result"] : Json::Value();
-  }
-
-  std::string Url() { return Ask(Command("windows"))["windows"][0]["url"].asString(); }
-
   // Sends `request` as the page's query; its answer, "failure: ..." or
   // empty when none came.
   std::string Query(const std::string& request) {
@@ -105,25 +42,21 @@ class TestPagesTest : public ::testing::Test {
     return answer;
   }
 
-  void RunMenu(const char* action) {
-    Json::Value request = Command("menu");
-    request["action"] = action;
-    ASSERT_TRUE(Ask(request)["ok"].asBool()) << action;
+  // The browser tells a new address as the load starts, while the old
+  // document still stands: the new one is waited for in the page itself.
+  bool WaitForDocument(const std::string& url) {
+    return WaitFor(
+        [&] {
+          return Eval("location.href == " + Quoted(url) + " && document.readyState == 'complete'")
+              .asBool();
+        },
+        std::chrono::seconds(10));
   }
 
   static std::string Quoted(const std::string& text) {
     return Json::FastWriter().write(Json::Value(text)).substr(
         0, Json::FastWriter().write(Json::Value(text)).size() - 1);
   }
-
-  std::string Output() { return process_ ? ReadFile(process_->output_path()) : std::string(); }
-
-  TempDir home_;
-  // Set on the program before it starts.
-  std::vector<std::pair<std::string, std::string>> env_;
-  std::unique_ptr<BundleProcess> process_;
-  ControlClient control_;
-  int browser_ = 0;
 };
 
 // The page is megabytes long; the filter numbers each replacement.
@@ -189,8 +122,7 @@ TEST_F(TestPagesTest, RequestDumpOfPostedMarkupShowsItAsText) {
   Eval("document.getElementById('field').value = '<b id=\"bold\">x</b>';"
        "document.getElementById('form').submit(); 0");
   ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/request"; }, std::chrono::seconds(30)));
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitForDocument("http://tests/request"));
   const std::string text = Eval("document.querySelector('pre').textContent").asString();
   EXPECT_NE(std::string::npos, text.find("Method: POST")) << text;
   EXPECT_NE(std::string::npos, text.find("Bytes: field=<b id=\"bold\">x</b>")) << text;
@@ -227,8 +159,7 @@ TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
   RunMenu("menuTestsGetSource:");
   ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/getsource"; }, std::chrono::seconds(30)))
       << Url();
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitForDocument("http://tests/getsource"));
   const std::string text = Eval("document.body.innerText").asString();
   EXPECT_EQ(0u, text.find("Source:")) << text;
   EXPECT_NE(std::string::npos, text.find("<h1>Binding Test</h1>")) << text;
@@ -236,8 +167,7 @@ TEST_F(TestPagesTest, SourceViewShowsThePageMarkupAsText) {
   RunMenu("menuTestsGetText:");
   ASSERT_TRUE(WaitFor([&] { return Url() == "http://tests/gettext"; }, std::chrono::seconds(30)))
       << Url();
-  ASSERT_TRUE(WaitFor([&] { return Eval("document.readyState") == "complete"; },
-                      std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitForDocument("http://tests/gettext"));
   const std::string shown = Eval("document.body.innerText").asString();
   EXPECT_EQ(0u, shown.find("Text:")) << shown;
   EXPECT_NE(std::string::npos, shown.find("Source:")) << shown;

@@ -8,6 +8,7 @@
 #include "ConfigParserWrapper.h"
 #include "ErrorPage.h"
 #include "PlatformJournal.h"
+#include "StubBrowser.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_bind.h"
 #include "include/cef_parser.h"
@@ -39,36 +40,6 @@ class RecordingFrame : public CefFrame {
   const bool main_;
   const std::string url_;
   IMPLEMENT_REFCOUNTING(RecordingFrame);
-};
-
-class FrameBrowser : public CefBrowser {
- public:
-  explicit FrameBrowser(CefRefPtr<CefFrame> main_frame) : main_frame_(main_frame) {}
-
-  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-  int GetIdentifier() override { return 4711; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
-  bool IsPopup() override { return false; }
-  bool HasDocument() override { return true; }
-  CefRefPtr<CefFrame> GetMainFrame() override { return main_frame_; }
-  CefRefPtr<CefFrame> GetFocusedFrame() override { return main_frame_; }
-  CefRefPtr<CefFrame> GetFrame(int64) override { return nullptr; }
-  CefRefPtr<CefFrame> GetFrame(const CefString&) override { return nullptr; }
-  size_t GetFrameCount() override { return 1; }
-  void GetFrameIdentifiers(std::vector<int64>&) override {}
-  void GetFrameNames(std::vector<CefString>&) override {}
-  bool CanGoBack() override { return false; }
-  bool CanGoForward() override { return false; }
-  void GoBack() override {}
-  void GoForward() override {}
-  bool IsLoading() override { return false; }
-  void Reload() override {}
-  void StopLoad() override {}
-  bool SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override { return false; }
-
- private:
-  CefRefPtr<CefFrame> main_frame_;
-  IMPLEMENT_REFCOUNTING(FrameBrowser);
 };
 
 class QuotaAnswer : public CefRequestCallback {
@@ -246,7 +217,7 @@ TEST_F(NavigationTest, RendererEndReloadsTheStartPageUnlessItWasOnIt) {
   for (const Case& c : cases) {
     CefRefPtr<ClientHandlerStd> handler = new ClientHandlerStd(nullptr, c.start_url);
     CefRefPtr<RecordingFrame> frame = new RecordingFrame(true, c.frame_url);
-    handler->OnRenderProcessTerminated(new FrameBrowser(frame.get()), TS_PROCESS_CRASHED);
+    handler->OnRenderProcessTerminated(new test_support::StubBrowser(4711, frame.get()), TS_PROCESS_CRASHED);
     EXPECT_EQ(c.reloaded ? std::vector<std::string>{c.start_url} : std::vector<std::string>(),
               frame->loads)
         << c.frame_url;

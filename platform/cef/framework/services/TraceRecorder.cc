@@ -70,16 +70,17 @@ bool TraceRecorder::IsTracing() { return GetRecording().on; }
 void TraceRecorder::Instant(const char* category, const std::string& name) {
   Recording& recording = GetRecording();
   if (!recording.on) return;
-  const long long ts = NowMicros();
   const long tid = static_cast<long>(syscall(SYS_gettid));
   std::lock_guard<std::mutex> guard(recording.lock);
-  // Checked again: tracing may have ended since.
+  // Checked again: tracing may have ended since, or ended and begun again.
   if (!recording.on) return;
   if (recording.events.size() >= kMaxEvents) {
     recording.dropped = true;
     return;
   }
-  recording.events.push_back(Event{ts, tid, category, name});
+  // Timed under the lock: a time read before it could predate a Begin that
+  // ran in between, and the event would fall outside its trace.
+  recording.events.push_back(Event{NowMicros(), tid, category, name});
 }
 
 bool TraceRecorder::End(std::string* json) {

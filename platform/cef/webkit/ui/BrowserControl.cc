@@ -116,6 +116,9 @@ Json::Value WindowBrowser(const std::vector<const void*>& views) {
       answer["browser"] = browser->GetIdentifier();
       CefRefPtr<CefFrame> main_frame = browser->GetMainFrame();
       answer["url"] = main_frame ? main_frame->GetURL().ToString() : std::string();
+      // The load as the browser sees it, which the page's own state may run
+      // ahead of.
+      answer["loading"] = browser->IsLoading();
       return answer;
     }
   }
