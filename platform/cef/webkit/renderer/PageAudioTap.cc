@@ -37,6 +37,8 @@ const char kTapScript[] = R"JS((function (send) {
   }
   Tap.prototype.start = function () {
     this.ending = false;
+    this.heard = false;
+    this.quiet = 0;
     if (this.key || this.handedOver) return;
     this.key = send('open', 0, this.context.sampleRate, CHANNELS, null);
     if (this.key) open.add(this);
@@ -49,16 +51,21 @@ const char kTapScript[] = R"JS((function (send) {
   };
   // A media element's samples still come after it paused or ended (the
   // engine decodes ahead of what the context plays): its stream ends at the
-  // first silent block after that.
+  // first silent block after that. On a busy machine the element's sound can
+  // reach the context only after it ended, so a stream that has heard
+  // nothing yet waits up to two seconds of silence for it.
   Tap.prototype.finish = function () {
     if (this.key) this.ending = true;
   };
   Tap.prototype.block = function (buffer) {
     if (!this.key) return;
-    if (this.ending && silent(buffer)) {
+    var quiet = silent(buffer);
+    if (this.ending && quiet &&
+        (this.heard || ++this.quiet * buffer.length > 2 * this.context.sampleRate)) {
       this.stop();
       return;
     }
+    if (!quiet) this.heard = true;
     var frames = buffer.length, planes = new Float32Array(frames * CHANNELS);
     for (var c = 0; c < CHANNELS; c++) planes.set(buffer.getChannelData(c), c * frames);
     send('data', this.key, 0, 0, planes);
