@@ -5,10 +5,11 @@
 # tests get a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+source scripts/phases.sh
+phase install bash scripts/install-deps.sh
 source scripts/xvfb.sh
 start_xvfb
-trap stop_xvfb EXIT
+trap 'stop_xvfb; phase_summary' EXIT
 # Nobody answers dialogs in a test run: alerts take their first button.
 export PLATFORM_UNATTENDED=1
 jobs="$(nproc)"
@@ -16,9 +17,9 @@ jobs="$(nproc)"
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON "$@"
-  cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+  phase "$dir configure" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON "$@"
+  phase "$dir build" cmake --build "$dir" -j"$jobs"
+  phase "$dir tests" bash -c "cd '$dir' && ctest --output-on-failure -j$jobs --timeout 300"
 }
 
 run_suite build-test
@@ -29,11 +30,11 @@ ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsa
   run_suite build-asan -DVANTIR_SANITIZE=address,undefined -DVANTIR_BUILD_BENCH=OFF
 
 # Only the programs marked for it: the rest gains nothing from the slower build.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
-  -DVANTIR_SANITIZE=thread -DVANTIR_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target tsan_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 300 -L tsan --no-tests=ignore)
+phase "build-tsan configure" cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTIR_WERROR=ON -DVANTIR_SANITIZE=thread -DVANTIR_BUILD_BENCH=OFF
+phase "build-tsan build" cmake --build build-tsan -j"$jobs" --target tsan_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 phase "build-tsan tests" \
+  bash -c "cd build-tsan && ctest --output-on-failure -j$jobs --timeout 300 -L tsan --no-tests=ignore"
 
 # Every fuzz program for 20 seconds from its seeds (scripts/fuzz.sh tells
 # how to run them longer).
