@@ -15,11 +15,10 @@ seconds=${1:-20}
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 source scripts/phases.sh
+source scripts/build-config.sh
 trap phase_summary EXIT
 
-phase "build-fuzz configure" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTIR_SANITIZE=address,undefined \
-  -DVANTIR_BUILD_FUZZ=ON -DVANTIR_BUILD_TESTS=OFF -DVANTIR_BUILD_BENCH=OFF
+phase "build-fuzz configure" configure_fuzz
 phase "build-fuzz build" cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
