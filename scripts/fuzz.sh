@@ -28,6 +28,7 @@ mkdir -p build-fuzz/tmp
 export TMPDIR="$PWD/build-fuzz/tmp"
 echo "=== $(date -u +%H:%M:%S) fuzz run: start"
 fuzz_start=$(date +%s)
+fuzz_cpu=$(children_cpu $$)
 pids=()
 names=()
 for seeds in fuzz/corpus/*/; do
@@ -54,5 +55,6 @@ for i in "${!pids[@]}"; do
   fi
 done
 echo "fuzz: $(( ${#pids[@]} - failed )) passed, $failed failed"
-printf 'fuzz run\t%d\t%d\n' "$(( $(date +%s) - fuzz_start ))" "$failed" >>"$VANTIR_PHASE_LOG"
+printf 'fuzz run\t%d\t%d\t%d\n' "$(( $(date +%s) - fuzz_start ))" \
+  "$(( $(children_cpu $$) - fuzz_cpu ))" "$failed" >>"$VANTIR_PHASE_LOG"
 [ "$failed" -eq 0 ]
