@@ -14,17 +14,21 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
+source scripts/phases.sh
+source scripts/build-config.sh
+trap phase_summary EXIT
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTIR_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTIR_SANITIZE=address,undefined \
-  -DVANTIR_BUILD_FUZZ=ON -DVANTIR_BUILD_TESTS=OFF -DVANTIR_BUILD_BENCH=OFF
-cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+phase "build-fuzz configure" configure_fuzz
+phase "build-fuzz build" cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 # What the programs leave in temporary folders stays in the build folder.
 rm -rf build-fuzz/tmp
 mkdir -p build-fuzz/tmp
 export TMPDIR="$PWD/build-fuzz/tmp"
+echo "=== $(date -u +%H:%M:%S) fuzz run: start"
+fuzz_start=$(date +%s)
+fuzz_cpu=$(children_cpu $$)
 pids=()
 names=()
 for seeds in fuzz/corpus/*/; do
@@ -51,4 +55,6 @@ for i in "${!pids[@]}"; do
   fi
 done
 echo "fuzz: $(( ${#pids[@]} - failed )) passed, $failed failed"
+printf 'fuzz run\t%d\t%d\t%d\n' "$(( $(date +%s) - fuzz_start ))" \
+  "$(( $(children_cpu $$) - fuzz_cpu ))" "$failed" >>"$VANTIR_PHASE_LOG"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,7 @@
 # Brings the build and test dependencies onto a Debian 12 machine.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config python3
+  build-essential cmake pkg-config python3 ninja-build lld
   libjsoncpp-dev libtinyxml2-dev libeasyloggingpp-dev libpoco-dev libyuv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
