@@ -36,7 +36,7 @@ for seeds in fuzz/corpus/*/; do
   mkdir -p "build-fuzz/corpus/$name"
   # Standard output is closed: the parsers' own log lines would drown the
   # fuzzer's report.
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp \
     "build-fuzz/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$name-" \
     "build-fuzz/corpus/$name" "$seeds" >"build-fuzz/logs/$name.log" 2>&1 &

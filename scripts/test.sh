@@ -73,11 +73,13 @@ background_build() {
   local name=$1; shift
   phase "$name (low priority)" nice -n 19 "$@" >"build-logs/$name.log" 2>&1
 }
+# Half the jobs each, so that the compilers at once stay within a small
+# machine's memory.
 sanitizer_builds() {
-  local pids=() names=(build-tsan build-fuzz) failed=0 i
-  background_build build-tsan cmake --build build-tsan -j"$jobs" --target tsan_tests &
+  local pids=() names=(build-tsan build-fuzz) failed=0 i half=$(( (jobs + 1) / 2 ))
+  background_build build-tsan cmake --build build-tsan -j"$half" --target tsan_tests &
   pids+=($!)
-  background_build build-fuzz cmake --build build-fuzz -j"$jobs" --target fuzz_targets &
+  background_build build-fuzz cmake --build build-fuzz -j"$half" --target fuzz_targets &
   pids+=($!)
   phase "build-asan build" cmake --build build-asan -j"$jobs" || failed=1
   for i in "${!pids[@]}"; do
