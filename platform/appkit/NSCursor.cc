@@ -39,9 +39,11 @@ NSCursor* NSCursor::crosshairCursor() {
 
 NSCursor* NSCursor::SharedCursorWithShape(const std::string& shape) {
   static std::mutex lock;
-  static std::map<std::string, NSCursor*> cursors;
+  // Kept for the process's life, as the cursors are: a table destroyed at
+  // exit would leave them unreachable.
+  static auto* cursors = new std::map<std::string, NSCursor*>;
   std::lock_guard<std::mutex> guard(lock);
-  NSCursor*& cursor = cursors[shape];
+  NSCursor*& cursor = (*cursors)[shape];
   if (cursor == nullptr) cursor = Shared(shape.c_str());
   return cursor;
 }
