@@ -162,18 +162,7 @@ TEST_F(OffScreenTest, ClickOnTheViewRunsTheButtonsHandlerAtScaleOneAndTwo) {
                       std::chrono::seconds(10)))
       << window_->Output();
 
-  Json::Value scale;
-  scale["cmd"] = "osr_scale";
-  scale["factor"] = 2;
-  ASSERT_TRUE(Ask(scale)["ok"].asBool());
-  Json::Value view;
-  view["cmd"] = "osr_view";
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const Json::Value answer = Ask(view);
-        return answer["drawable"][0].asDouble() == 2 * answer["frame"][2].asDouble();
-      },
-      std::chrono::seconds(10)));
+  ASSERT_TRUE(window_->ScaleOffScreenView(2));
   // The page keeps its CSS layout; the same point in view points still hits.
   Click(100, 225);
   EXPECT_TRUE(WaitFor([&] { return window_->Eval("window.clicks || 0") == 2; },

@@ -142,18 +142,7 @@ TEST_F(OsrGesturesTest, TouchReachesThePagesTouchHandlersAtScaleOneAndTwo) {
       std::chrono::seconds(10)))
       << TouchLog() << "\n" << window_->Output();
 
-  Json::Value scale;
-  scale["cmd"] = "osr_scale";
-  scale["factor"] = 2;
-  ASSERT_TRUE(Ask(scale)["ok"].asBool());
-  Json::Value view;
-  view["cmd"] = "osr_view";
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const Json::Value shown = Ask(view);
-        return shown["drawable"][0].asDouble() == 2 * shown["frame"][2].asDouble();
-      },
-      std::chrono::seconds(10)));
+  ASSERT_TRUE(window_->ScaleOffScreenView(2));
   window_->Eval("window.touchLog = []");
   // The same view points land on the same page points.
   Touch("began", 40, 30);

@@ -61,6 +61,23 @@ int RoomWindow::Close() {
 
 Json::Value RoomWindow::Ask(Json::Value request) { return control_.Ask(request); }
 
+bool RoomWindow::ScaleOffScreenView(double factor) {
+  Json::Value scale;
+  scale["cmd"] = "osr_scale";
+  scale["id"] = window_;
+  scale["factor"] = factor;
+  if (!Ask(scale)["ok"].asBool()) return false;
+  Json::Value view;
+  view["cmd"] = "osr_view";
+  view["id"] = window_;
+  return WaitFor(
+      [&] {
+        const Json::Value shown = Ask(view);
+        return shown["drawable"][0].asDouble() == factor * shown["frame"][2].asDouble();
+      },
+      std::chrono::seconds(10));
+}
+
 Json::Value RoomWindow::Eval(const std::string& script) { return control_.Eval(browser_, script); }
 
 std::string RoomWindow::Console() {

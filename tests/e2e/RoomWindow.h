@@ -32,6 +32,9 @@ class RoomWindow {
   std::string Console();
   // The window as a PNG file, or empty.
   std::string Screenshot();
+  // Sets the off-screen view's scale factor and waits until its drawable
+  // follows; false when it did not within 10 seconds.
+  bool ScaleOffScreenView(double factor);
 
   int window() const { return window_; }
   int browser() const { return browser_; }

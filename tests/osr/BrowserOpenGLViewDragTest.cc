@@ -27,6 +27,7 @@
 #include "FrameworkFixture.h"
 #include "PlatformJournal.h"
 #include "RecordingBrowser.h"
+#include "ViewTestSupport.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -85,29 +86,6 @@ class DragRecorder : public osr_test::RecordingBrowser {
     for (const DragCall& call : drags) names.push_back(call.name);
     return names;
   }
-};
-
-// The test's own thread is the main thread; nothing is posted.
-class ThisThreadLoop : public client::MainMessageLoop {
- public:
-  int Run() override { return 0; }
-  void Quit() override {}
-  void PostTask(CefRefPtr<CefTask>) override {}
-  bool RunsTasksOnCurrentThread() const override { return true; }
-};
-
-class NoDelegate : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserWindowDestroyed() override {}
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-  void OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool,
-                      bool) override {}
 };
 
 // Drag data whose file contents say one size and write another, and that
@@ -252,9 +230,9 @@ class ViewDragTest : public vantir_test::FrameworkTest {
   }
 
   NSAutoreleasePool* pool_ = nullptr;
-  ThisThreadLoop loop_;
+  osr_test::ThisThreadLoop loop_;
   std::unique_ptr<client::MainContextImpl> context_;
-  NoDelegate delegate_;
+  osr_test::NullWindowDelegate delegate_;
   NSWindow* window_ = nullptr;
   std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
   CefRefPtr<DragRecorder> browser_;

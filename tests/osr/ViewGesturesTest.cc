@@ -17,6 +17,7 @@
 #include "MainContext.h"
 #include "MainMessageLoop.h"
 #include "RecordingBrowser.h"
+#include "ViewTestSupport.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -39,29 +40,6 @@ class TouchContext : public client::MainContext {
   void PopulateBrowserSettings(CefBrowserSettings*) override {}
   void PopulateOsrSettings(client::OsrRendererSettings*) override {}
   client::RootWindowManager* GetRootWindowManager() override { return nullptr; }
-};
-
-// The test's own thread is the main thread; nothing is posted here.
-class TestLoop : public client::MainMessageLoop {
- public:
-  int Run() override { return 0; }
-  void Quit() override {}
-  void PostTask(CefRefPtr<CefTask>) override {}
-  bool RunsTasksOnCurrentThread() const override { return true; }
-};
-
-class Root : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserWindowDestroyed() override {}
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-  void OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool,
-                      bool) override {}
 };
 
 // A 400 x 200 point view filling its window, with a browser that records.
@@ -124,9 +102,9 @@ class ViewGesturesTest : public ::testing::Test {
   }
 
   NSAutoreleasePool* pool_ = nullptr;
-  TestLoop loop_;
+  osr_test::ThisThreadLoop loop_;
   TouchContext context_;
-  Root root_;
+  osr_test::NullWindowDelegate root_;
   client::OsrRendererSettings settings_;
   client::OsrRenderer renderer_{settings_};
   CefRefPtr<RecordingBrowser> browser_ = new RecordingBrowser;

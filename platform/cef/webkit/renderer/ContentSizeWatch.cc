@@ -1,5 +1,7 @@
 #include "renderer/ContentSizeWatch.h"
 
+#include "renderer/WorldScript.h"
+
 namespace cef_webkit {
 
 namespace {
@@ -83,33 +85,12 @@ constexpr char kUninstallScript[] =
 void ContentSizeWatch::Install(WebKitFrame* frame, WebKitScriptWorld* world,
                                void (*report)(int width, int height, gpointer data),
                                gpointer data, GDestroyNotify free_data) {
-  JSCContext* js = frame ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
-  if (!js) {
-    free_data(data);
-    return;
-  }
-  JSCValue* install = jsc_context_evaluate(js, kInstallScript, -1);
-  if (install && jsc_value_is_function(install)) {
-    JSCValue* send = jsc_value_new_function(js, nullptr, G_CALLBACK(report), data, free_data,
-                                            G_TYPE_NONE, 2, G_TYPE_INT, G_TYPE_INT);
-    JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, send, G_TYPE_NONE);
-    if (done) g_object_unref(done);
-    g_object_unref(send);
-  } else {
-    free_data(data);
-  }
-  if (install) g_object_unref(install);
-  jsc_context_clear_exception(js);
-  g_object_unref(js);
+  InstallWorldScript(frame, world, kInstallScript, G_CALLBACK(report), data, free_data,
+                     {G_TYPE_INT, G_TYPE_INT});
 }
 
 void ContentSizeWatch::Uninstall(WebKitFrame* frame, WebKitScriptWorld* world) {
-  JSCContext* js = frame ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
-  if (!js) return;
-  JSCValue* done = jsc_context_evaluate(js, kUninstallScript, -1);
-  if (done) g_object_unref(done);
-  jsc_context_clear_exception(js);
-  g_object_unref(js);
+  RunWorldScript(frame, world, kUninstallScript);
 }
 
 }  // namespace cef_webkit
