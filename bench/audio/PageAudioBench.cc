@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMainContext.h"
 #include "AudioSample.h"
 #include "ClientAppBrowser.h"
 #include "ClientHandlerStd.h"
@@ -24,26 +25,6 @@ namespace {
 
 const int kRate = 48000;
 const int kFrames = 480;
-
-class BenchMainContext : public client::MainContext {
- public:
-  explicit BenchMainContext(const std::string& home) : home_(home) {}
-  std::string GetConsoleLogPath() override { return home_ + "/console.log"; }
-  std::string GetDownloadPath(const std::string& name) override { return home_ + "/" + name; }
-  std::string GetAppWorkingDirectory() override { return home_; }
-  std::string GetMainURL() override { return "about:blank"; }
-  cef_color_t GetBackgroundColor() override { return 0; }
-  bool UseViews() override { return false; }
-  bool UseWindowlessRendering() override { return false; }
-  bool TouchEventsEnabled() override { return false; }
-  void PopulateSettings(CefSettings*) override {}
-  void PopulateBrowserSettings(CefBrowserSettings*) override {}
-  void PopulateOsrSettings(client::OsrRendererSettings*) override {}
-  client::RootWindowManager* GetRootWindowManager() override { return nullptr; }
-
- private:
-  const std::string home_;
-};
 
 class NoDelegate : public client::ClientHandler::Delegate {
  public:
@@ -116,7 +97,8 @@ int main(int argc, char** argv) {
   settings.browser_subprocess_path = VANTIR_HELPER_PATH;
   settings.log_file = home + "/framework.log";
   std::unique_ptr<client::MainMessageLoopStd> loop(new client::MainMessageLoopStd());
-  std::unique_ptr<BenchMainContext> context(new BenchMainContext(home));
+  std::unique_ptr<bench_support::BenchMainContext> context(
+      new bench_support::BenchMainContext(home, false));
   if (!CefInitialize(CefMainArgs(1, cef_argv), settings, new client::ClientAppBrowser(), nullptr))
     return 1;
   {

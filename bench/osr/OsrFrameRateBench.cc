@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMainContext.h"
 #include "AppKit/NSOpenGLContext.h"
 #include "AppKit/NSOpenGLView.h"
 #include "AppKit/NSView.h"
@@ -46,26 +47,6 @@ requestAnimationFrame(step);
 )";
 
 std::string g_home;
-
-class BenchMainContext : public client::MainContext {
- public:
-  explicit BenchMainContext(const std::string& home) : home_(home) {}
-  std::string GetConsoleLogPath() override { return home_ + "/console.log"; }
-  std::string GetDownloadPath(const std::string& name) override { return home_ + "/" + name; }
-  std::string GetAppWorkingDirectory() override { return home_; }
-  std::string GetMainURL() override { return "about:blank"; }
-  cef_color_t GetBackgroundColor() override { return 0; }
-  bool UseViews() override { return false; }
-  bool UseWindowlessRendering() override { return true; }
-  bool TouchEventsEnabled() override { return false; }
-  void PopulateSettings(CefSettings*) override {}
-  void PopulateBrowserSettings(CefBrowserSettings*) override {}
-  void PopulateOsrSettings(client::OsrRendererSettings*) override {}
-  client::RootWindowManager* GetRootWindowManager() override { return nullptr; }
-
- private:
-  const std::string home_;
-};
 
 class Root : public client::BrowserWindow::Delegate {
  public:
@@ -166,7 +147,8 @@ int main(int argc, char** argv) {
   settings.browser_subprocess_path = VANTIR_HELPER_PATH;
   settings.log_file = g_home + "/framework.log";
   std::unique_ptr<client::MainMessageLoopStd> loop(new client::MainMessageLoopStd());
-  std::unique_ptr<BenchMainContext> context(new BenchMainContext(g_home));
+  std::unique_ptr<bench_support::BenchMainContext> context(
+      new bench_support::BenchMainContext(g_home, true));
   if (!CefInitialize(CefMainArgs(1, cef_argv), settings, new client::ClientAppBrowser(), nullptr))
     return 1;
   benchmark::Initialize(&argc, argv);
